@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+
+// The object protocol shared by every domain class. Code that holds only a
+// CBasicClass pointer can render, dump, name, copy, compare and check any
+// object through it. No operation throws or writes anywhere; a refusal is a
+// false result.
+class CBasicClass {
+public:
+    virtual ~CBasicClass();
+
+    // The object's human-readable text, in the class's own format.
+    [[nodiscard]] virtual std::string ToString() const = 0;
+
+    // A dump of the members: a header line naming the class, then one line per
+    // member, every line ended by a line feed.
+    [[nodiscard]] virtual std::string DebugInfo() const = 0;
+
+    // The name of the object's run-time class, such as "CDate".
+    [[nodiscard]] virtual std::string ClassName() const = 0;
+
+    // Copies `other` into this object when its run-time type is this class (or
+    // derived from it) and it is not this very object. True only when it
+    // copied; a refused copy changes nothing. `other` may be null.
+    virtual bool Assign(const CBasicClass* other) = 0;
+
+    // Compares this object with `other` when its run-time type is this class
+    // (or derived from it); false otherwise. An object is equal to itself.
+    // `other` may be null.
+    [[nodiscard]] virtual bool IsEqual(const CBasicClass* other) const = 0;
+
+    // True when every member lies in its legal range. Nothing else checks
+    // ranges: construction, copies and texts accept any values.
+    [[nodiscard]] virtual bool IsValid() const = 0;
+
+protected:
+    // The rule every Assign follows: cast `other` down to `Class` with a test
+    // of its run-time type, refuse null, unfitting types and the receiver
+    // itself, and otherwise copy with Class's copy assignment.
+    template <typename Class> static bool AssignAs(Class& receiver, const CBasicClass* other)
+    {
+        const auto* source = dynamic_cast<const Class*>(other);
+        if (source == nullptr || source == &receiver) {
+            return false;
+        }
+        receiver = *source;
+        return true;
+    }
+
+    // The rule every IsEqual follows: the same cast, then Class's equality
+    // operator, which finds an object equal to itself.
+    template <typename Class> static bool IsEqualAs(const Class& receiver, const CBasicClass* other)
+    {
+        const auto* source = dynamic_cast<const Class*>(other);
+        return source != nullptr && receiver == *source;
+    }
+
+    // Copying through the base would slice, so only derived classes copy.
+    CBasicClass() = default;
+    CBasicClass(const CBasicClass&) = default;
+    CBasicClass(CBasicClass&&) = default;
+    CBasicClass& operator=(const CBasicClass&) = default;
+    CBasicClass& operator=(CBasicClass&&) = default;
+};

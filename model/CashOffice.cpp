@@ -1,0 +1,58 @@
+#include "model/CashOffice.h"
+
+#include <sstream>
+
+CCashOffice::CCashOffice(int32_t number, int32_t area, int32_t counter)
+    : CRoom(number, area), m_nNumberOfCounter(counter)
+{
+}
+
+CCashOffice& CCashOffice::operator=(const CCashOffice& other)
+{
+    CRoom::operator=(other);
+    m_nNumberOfCounter = other.m_nNumberOfCounter;
+    return *this;
+}
+
+bool CCashOffice::operator==(const CCashOffice& other) const
+{
+    return CRoom::operator==(other) && m_nNumberOfCounter == other.m_nNumberOfCounter;
+}
+
+std::string CCashOffice::ToString() const
+{
+    std::ostringstream text;
+    text << CRoom::ToString() << " Counter no. " << m_nNumberOfCounter << ".\n";
+    return text.str();
+}
+
+std::string CCashOffice::DebugInfo() const
+{
+    std::ostringstream text;
+    text << CRoom::DebugInfo() << "DEBUG info for 'CCashOffice'\n"
+         << "      m_nNumberOfCounter = " << m_nNumberOfCounter << '\n';
+    return text.str();
+}
+
+std::string CCashOffice::ClassName() const
+{
+    return "CCashOffice";
+}
+
+bool CCashOffice::Assign(const CBasicClass* other)
+{
+    return AssignAs(*this, other);
+}
+
+bool CCashOffice::IsEqual(const CBasicClass* other) const
+{
+    return IsEqualAs(*this, other);
+}
+
+bool CCashOffice::IsValid() const
+{
+    constexpr int32_t minimumCounter = 1;
+    constexpr int32_t maximumCounter = 100;
+    return CRoom::IsValid() && m_nNumberOfCounter >= minimumCounter &&
+           m_nNumberOfCounter <= maximumCounter;
+}

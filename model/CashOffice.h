@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/Room.h"
+
+#include <cstdint>
+#include <string>
+
+// A room that also has the number of its cash counter. Each operation builds on
+// the room's own version and adds the counter. Through the protocol a cash
+// office accepts only cash offices, while a room accepts a cash office as a
+// room.
+class CCashOffice : public CRoom {
+public:
+    // Constructs the room part from number and area, then stores the counter;
+    // nothing is checked.
+    CCashOffice(int32_t number, int32_t area, int32_t counter);
+
+    CCashOffice(const CCashOffice&) = default;
+    ~CCashOffice() override = default;
+
+    // Copies the room part, then the counter. Virtual, so that Assign reaches
+    // the copy of the object's run-time class.
+    virtual CCashOffice& operator=(const CCashOffice& other);
+
+    // True when the room parts and the counters are equal. Virtual, like the
+    // copy assignment.
+    virtual bool operator==(const CCashOffice& other) const;
+
+    // The room's line, then " Counter no. 1." and a line feed.
+    [[nodiscard]] std::string ToString() const override;
+
+    // The room's complete dump, then "DEBUG info for 'CCashOffice'" and the
+    // counter line.
+    [[nodiscard]] std::string DebugInfo() const override;
+
+    // "CCashOffice".
+    [[nodiscard]] std::string ClassName() const override;
+
+    // Copies another cash office; false for null, a plain room, any other
+    // class, or this very cash office.
+    bool Assign(const CBasicClass* other) override;
+
+    // Compares number, area and counter with another cash office; false for
+    // null, a plain room or any other class.
+    [[nodiscard]] bool IsEqual(const CBasicClass* other) const override;
+
+    // The room's ranges, then the counter from 1 to 100.
+    [[nodiscard]] bool IsValid() const override;
+
+private:
+    int32_t m_nNumberOfCounter;
+};

@@ -1,0 +1,109 @@
+#include "model/House.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <sstream>
+
+CHouse::CHouse() = default;
+
+CHouse::CHouse(const CDate& dateOfFoundation) : m_dtDateOfFoundation(dateOfFoundation) {}
+
+CHouse& CHouse::operator=(const CHouse& other)
+{
+    m_dtDateOfFoundation = other.m_dtDateOfFoundation;
+    if (&other == this) {
+        return *this;
+    }
+    auto target = m_vecSet.begin();
+    auto source = other.m_vecSet.begin();
+    for (; target != m_vecSet.end() && source != other.m_vecSet.end(); ++target, ++source) {
+        *target = *source;
+    }
+    m_vecSet.erase(target, m_vecSet.end());
+    m_vecSet.insert(m_vecSet.end(), source, other.m_vecSet.end());
+    return *this;
+}
+
+bool CHouse::operator==(const CHouse& other) const
+{
+    // Rooms within a house are distinct, so equal counts plus every room of
+    // `other` being found here is set equality.
+    return m_dtDateOfFoundation == other.m_dtDateOfFoundation &&
+           m_vecSet.size() == other.m_vecSet.size() &&
+           std::all_of(other.m_vecSet.begin(), other.m_vecSet.end(),
+                       [this](const CRoom& room) { return FindRoom(room); });
+}
+
+bool CHouse::AddRoom(const CRoom& room)
+{
+    const auto count = m_vecSet.size();
+    if (count >= MaxRoomCount() || count >= m_vecSet.max_size() || FindRoom(room)) {
+        return false;
+    }
+    // Slices a cash office down to its room part, as documented.
+    m_vecSet.push_back(room);
+    return true;
+}
+
+bool CHouse::FindRoom(const CRoom& room) const
+{
+    return std::find(m_vecSet.begin(), m_vecSet.end(), room) != m_vecSet.end();
+}
+
+CHouse::RoomList::size_type CHouse::MaxRoomCount()
+{
+    return std::numeric_limits<RoomList::size_type>::max() / sizeof(CRoom);
+}
+
+std::string CHouse::ToString() const
+{
+    std::ostringstream text;
+    text << "The house was founded on " << m_dtDateOfFoundation.ToString() << " and consists of "
+         << m_vecSet.size() << " rooms: \n";
+    for (const CRoom& room : m_vecSet) {
+        text << "   " << room.ToString() << '\n';
+    }
+    return text.str();
+}
+
+std::string CHouse::DebugInfo() const
+{
+    std::ostringstream text;
+    text << "DEBUG info for 'CHouse'\n"
+         << "  m_dtDateOfFoundation=" << m_dtDateOfFoundation.ToString() << '\n'
+         << "   m_nCount=" << m_vecSet.size() << '\n'
+         << "  m_vecSet=\n";
+    for (const CRoom& room : m_vecSet) {
+        text << "        " << room.ToString() << '\n';
+    }
+    return text.str();
+}
+
+std::string CHouse::ClassName() const
+{
+    return "CHouse";
+}
+
+bool CHouse::Assign(const CBasicClass* other)
+{
+    return AssignAs(*this, other);
+}
+
+bool CHouse::IsEqual(const CBasicClass* other) const
+{
+    return IsEqualAs(*this, other);
+}
+
+bool CHouse::IsValid() const
+{
+    if (!m_dtDateOfFoundation.IsValid()) {
+        return false;
+    }
+    for (auto room = m_vecSet.begin(); room != m_vecSet.end(); ++room) {
+        if (std::find(std::next(room), m_vecSet.end(), *room) != m_vecSet.end()) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "model/BasicClass.h"
+#include "model/Date.h"
+#include "model/Room.h"
+
+#include <list>
+#include <string>
+
+// A house: a founding date and the rooms it was given, in the order they were
+// added, no two of them equal. The house keeps its own plain room copies: a
+// cash office put into a house enters it as an ordinary room.
+class CHouse : public CBasicClass {
+public:
+    using RoomList = std::list<CRoom>;
+
+    // Founded at the current local date and time (see CDate()); no rooms.
+    CHouse();
+
+    // Founded on a copy of `dateOfFoundation`; no rooms.
+    explicit CHouse(const CDate& dateOfFoundation);
+
+    CHouse(const CHouse&) = default;
+    CHouse(CHouse&&) = default;
+    CHouse& operator=(CHouse&&) = default;
+    ~CHouse() override = default;
+
+    // Takes over the other house's founding date and rooms, in their order.
+    // Rooms already here are overwritten in place before any is added or
+    // removed, so houses of equal size copy without allocating.
+    CHouse& operator=(const CHouse& other);
+
+    // True when the founding dates are equal, the houses hold the same number
+    // of rooms and every room of `other` is one of this house's rooms. Room
+    // order plays no part.
+    bool operator==(const CHouse& other) const;
+
+    // Appends a plain copy of the room (a cash office gives its number and
+    // area only). False, and the house unchanged, when an equal room is
+    // already here or the house is full (see MaxRoomCount).
+    bool AddRoom(const CRoom& room);
+
+    // True when a room with the same number and area is here.
+    [[nodiscard]] bool FindRoom(const CRoom& room) const;
+
+    // The most rooms a house can hold: the largest room count divided by the
+    // size of one room. AddRoom also stops where the list itself is full.
+    [[nodiscard]] static RoomList::size_type MaxRoomCount();
+
+    // "The house was founded on <date> and consists of <n> rooms: " and a line
+    // feed, then each room's line indented by three spaces and followed by an
+    // empty line.
+    [[nodiscard]] std::string ToString() const override;
+
+    // "DEBUG info for 'CHouse'", the founding date, the room count and
+    // "  m_vecSet=", then each room's line indented by eight spaces and
+    // followed by an empty line.
+    [[nodiscard]] std::string DebugInfo() const override;
+
+    // "CHouse".
+    [[nodiscard]] std::string ClassName() const override;
+
+    // Copies another house; false for null, any other class, or this very
+    // house.
+    bool Assign(const CBasicClass* other) override;
+
+    // The equality operator with another house; false for null or any other
+    // class.
+    [[nodiscard]] bool IsEqual(const CBasicClass* other) const override;
+
+    // A valid founding date and no two equal rooms. The rooms' own ranges are
+    // not consulted.
+    [[nodiscard]] bool IsValid() const override;
+
+private:
+    CDate m_dtDateOfFoundation;
+    RoomList m_vecSet;
+};

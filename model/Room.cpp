@@ -1,0 +1,54 @@
+#include "model/Room.h"
+
+#include <sstream>
+
+namespace {
+
+constexpr int32_t minimumValue = 1;
+constexpr int32_t maximumValue = 100;
+
+} // namespace
+
+CRoom::CRoom(int32_t number, int32_t area) : m_nNumberOfRoom(number), m_nArea(area) {}
+
+bool CRoom::operator==(const CRoom& other) const
+{
+    return m_nArea == other.m_nArea && m_nNumberOfRoom == other.m_nNumberOfRoom;
+}
+
+std::string CRoom::ToString() const
+{
+    std::ostringstream text;
+    text << "Room no. " << m_nNumberOfRoom << " covers an area of " << m_nArea << " square feet.\n";
+    return text.str();
+}
+
+std::string CRoom::DebugInfo() const
+{
+    std::ostringstream text;
+    text << "DEBUG info for 'CRoom'\n"
+         << "      m_nArea         = " << m_nArea << '\n'
+         << "      m_nNumberOfRoom = " << m_nNumberOfRoom << '\n';
+    return text.str();
+}
+
+std::string CRoom::ClassName() const
+{
+    return "CRoom";
+}
+
+bool CRoom::Assign(const CBasicClass* other)
+{
+    return AssignAs(*this, other);
+}
+
+bool CRoom::IsEqual(const CBasicClass* other) const
+{
+    return IsEqualAs(*this, other);
+}
+
+bool CRoom::IsValid() const
+{
+    return m_nArea >= minimumValue && m_nArea <= maximumValue && m_nNumberOfRoom >= minimumValue &&
+           m_nNumberOfRoom <= maximumValue;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/BasicClass.h"
+
+#include <cstdint>
+#include <string>
+
+// A room: a number and a floor area in square feet. Any pair of integers can
+// be stored; only IsValid judges them.
+class CRoom : public CBasicClass {
+public:
+    // Stores number and area unchanged and unchecked.
+    CRoom(int32_t number, int32_t area);
+
+    // Copying from a cash office takes its number and area only: the copy is a
+    // plain room.
+    CRoom(const CRoom&) = default;
+    CRoom(CRoom&&) = default;
+    CRoom& operator=(const CRoom&) = default;
+    CRoom& operator=(CRoom&&) = default;
+    ~CRoom() override = default;
+
+    // True when the areas and the numbers are equal.
+    bool operator==(const CRoom& other) const;
+
+    // "Room no. 10 covers an area of 20 square feet." and a line feed.
+    [[nodiscard]] std::string ToString() const override;
+
+    // "DEBUG info for 'CRoom'", then the area line, then the number line.
+    [[nodiscard]] std::string DebugInfo() const override;
+
+    // "CRoom".
+    [[nodiscard]] std::string ClassName() const override;
+
+    // Copies the number and area of another room or cash office; false for
+    // null, any other class, or this very room.
+    bool Assign(const CBasicClass* other) override;
+
+    // Compares number and area with another room or cash office (its counter
+    // plays no part); false for null or any other class.
+    [[nodiscard]] bool IsEqual(const CBasicClass* other) const override;
+
+    // Area and number each from 1 to 100.
+    [[nodiscard]] bool IsValid() const override;
+
+private:
+    int32_t m_nNumberOfRoom;
+    int32_t m_nArea;
+};

@@ -1,0 +1,241 @@
+// Runs the demo executable as a child process and checks its whole transcript,
+// its exit status and what it leaves alone.
+#include "CaseName.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Stdin { Inherited, Closed };
+enum class Stdout { Captured, DevFull, Closed };
+
+struct Launch {
+    std::vector<std::string> arguments;
+    bool emptyEnvironment = false;
+    Stdin input = Stdin::Inherited;
+    Stdout output = Stdout::Captured;
+};
+
+struct Outcome {
+    int exitStatus = -1;
+    std::string standardOutput;
+    std::string standardError;
+};
+
+std::string ReadAll(int descriptor)
+{
+    std::string text;
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        const ssize_t got = read(descriptor, buffer.data(), buffer.size());
+        if (got > 0) {
+            text.append(buffer.data(), static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            return text;
+        }
+    }
+}
+
+// Starts the demo with the given arguments, environment and standard streams,
+// and waits for it. The child only rearranges descriptors and execs.
+Outcome RunDemo(const Launch& launch)
+{
+    std::array<int, 2> outPipe{};
+    std::array<int, 2> errPipe{};
+    if (pipe(outPipe.data()) != 0 || pipe(errPipe.data()) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+
+    std::vector<std::string> argumentText = {HOUSE_DEMO_PATH};
+    argumentText.insert(argumentText.end(), launch.arguments.begin(), launch.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : argumentText) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> emptyEnvironment = {nullptr};
+
+    const pid_t child = fork();
+    if (child == 0) {
+        if (launch.output == Stdout::Captured) {
+            dup2(outPipe[1], STDOUT_FILENO);
+        } else if (launch.output == Stdout::DevFull) {
+            const int full = open("/dev/full", O_WRONLY);
+            dup2(full, STDOUT_FILENO);
+            close(full);
+        } else {
+            close(STDOUT_FILENO);
+        }
+        dup2(errPipe[1], STDERR_FILENO);
+        if (launch.input == Stdin::Closed) {
+            close(STDIN_FILENO);
+        }
+        for (const int descriptor : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
+            close(descriptor);
+        }
+        if (launch.emptyEnvironment) {
+            execve(argv[0], argv.data(), emptyEnvironment.data());
+        } else {
+            execv(argv[0], argv.data());
+        }
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+
+    Outcome outcome;
+    outcome.standardOutput = ReadAll(outPipe[0]);
+    outcome.standardError = ReadAll(errPipe[0]);
+    close(outPipe[0]);
+    close(errPipe[0]);
+
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "could not run " << HOUSE_DEMO_PATH;
+        return outcome;
+    }
+    outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return outcome;
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The transcript's 20 lines, line 6 aside (index 5), which carries the clock.
+const std::vector<std::string> fixedLines = {
+    "The house was founded on 27.12.1978 - 00:00:00 and consists of 2 rooms: ",
+    "   Room no. 10 covers an area of 20 square feet.",
+    "",
+    "   Room no. 11 covers an area of 21 square feet.",
+    "",
+    "<clock>",
+    "The house was founded on 27.12.1978 - 00:00:00 and consists of 2 rooms: ",
+    "   Room no. 10 covers an area of 20 square feet.",
+    "",
+    "   Room no. 11 covers an area of 21 square feet.",
+    "",
+    "DEBUG info for 'CHouse'",
+    "  m_dtDateOfFoundation=27.12.1978 - 00:00:00",
+    "   m_nCount=2",
+    "  m_vecSet=",
+    "        Room no. 10 covers an area of 20 square feet.",
+    "",
+    "        Room no. 11 covers an area of 21 square feet.",
+    "",
+    "1",
+};
+constexpr std::size_t clockLine = 5;
+
+// Line 6 as it reads for each second from `first` to `last`, in local time.
+// A child with an empty environment has no TZ and so uses the system's zone.
+std::vector<std::string> FoundingLinesBetween(std::time_t first, std::time_t last,
+                                              bool withoutTimeZone)
+{
+    const char* zone = std::getenv("TZ");
+    const std::string savedZone = zone != nullptr ? zone : "";
+    if (withoutTimeZone) {
+        unsetenv("TZ");
+        tzset();
+    }
+    std::vector<std::string> lines;
+    for (std::time_t second = first; second <= last; ++second) {
+        std::tm local{};
+        localtime_r(&second, &local);
+        std::array<char, 32> date{};
+        std::strftime(date.data(), date.size(), "%d.%m.%Y - %H:%M:%S", &local);
+        lines.push_back(std::string("The house was founded on ") + date.data() +
+                        " and consists of 0 rooms: ");
+    }
+    if (withoutTimeZone && zone != nullptr) {
+        setenv("TZ", savedZone.c_str(), 1);
+        tzset();
+    }
+    return lines;
+}
+
+// Checks the whole transcript byte for byte, line 6 against the clock window.
+void ExpectTranscript(const Outcome& outcome, const std::vector<std::string>& foundingLines)
+{
+    const std::string& text = outcome.standardOutput;
+    EXPECT_EQ(text.size(), 626U);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+
+    const std::vector<std::string> lines = SplitLines(text);
+    ASSERT_EQ(lines.size(), fixedLines.size()) << text;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (index != clockLine) {
+            EXPECT_EQ(lines.at(index), fixedLines.at(index)) << "line " << index + 1;
+        }
+    }
+    EXPECT_NE(std::find(foundingLines.begin(), foundingLines.end(), lines.at(clockLine)),
+              foundingLines.end())
+        << "line 6: " << lines.at(clockLine);
+}
+
+struct DemoCase {
+    const char* name;
+    Launch launch;
+};
+
+std::ostream& operator<<(std::ostream& out, const DemoCase& demoCase)
+{
+    return out << demoCase.name;
+}
+
+class DemoTest : public testing::TestWithParam<DemoCase> {};
+
+// The transcript is the same whatever the arguments, environment and input.
+TEST_P(DemoTest, WritesTheWholeTranscript)
+{
+    const std::time_t started = std::time(nullptr);
+    const Outcome outcome = RunDemo(GetParam().launch);
+    const std::time_t finished = std::time(nullptr);
+
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.standardError, "");
+    ExpectTranscript(outcome,
+                     FoundingLinesBetween(started, finished, GetParam().launch.emptyEnvironment));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launches, DemoTest,
+    testing::Values(DemoCase{"Plain", {}}, DemoCase{"ExtraArguments", {{"--help", "-v", "", "42"}}},
+                    DemoCase{"EmptyEnvironment", {{}, true}},
+                    DemoCase{"ClosedStandardInput", {{}, false, Stdin::Closed}}),
+    CaseName());
+
+// A transcript that cannot be written is reported by the exit status alone.
+TEST(DemoFailureTest, UnwritableOutputGivesStatusOneAndNoStandardError)
+{
+    for (const Stdout output : {Stdout::DevFull, Stdout::Closed}) {
+        const Outcome outcome = RunDemo({{}, false, Stdin::Inherited, output});
+        EXPECT_EQ(outcome.exitStatus, 1);
+        EXPECT_EQ(outcome.standardError, "");
+    }
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+#include "model/House.h"
+#include "model/CashOffice.h"
+#include "model/Date.h"
+#include "model/Room.h"
+
+#include "CaseName.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+const CDate foundingDate(27, 12, 1978, 0, 0, 0);
+
+CHouse MakeHouse(std::vector<CRoom> rooms, const CDate& date = foundingDate)
+{
+    CHouse house(date);
+    for (const CRoom& room : rooms) {
+        EXPECT_TRUE(house.AddRoom(room)) << room.ToString();
+    }
+    return house;
+}
+
+const char* const twoRoomText = "The house was founded on 27.12.1978 - 00:00:00 and consists of "
+                                "2 rooms: \n"
+                                "   Room no. 10 covers an area of 20 square feet.\n"
+                                "\n"
+                                "   Room no. 11 covers an area of 21 square feet.\n"
+                                "\n";
+
+const char* const twoRoomDump = "DEBUG info for 'CHouse'\n"
+                                "  m_dtDateOfFoundation=27.12.1978 - 00:00:00\n"
+                                "   m_nCount=2\n"
+                                "  m_vecSet=\n"
+                                "        Room no. 10 covers an area of 20 square feet.\n"
+                                "\n"
+                                "        Room no. 11 covers an area of 21 square feet.\n"
+                                "\n";
+
+// Two cash offices enter a house as plain rooms, in the order they were added.
+TEST(HouseTest, TextsOfAHouseWithTwoCashOffices)
+{
+    CHouse house(foundingDate);
+    EXPECT_TRUE(house.AddRoom(CCashOffice(10, 20, 1)));
+    EXPECT_TRUE(house.AddRoom(CCashOffice(11, 21, 2)));
+
+    EXPECT_EQ(house.ToString(), twoRoomText);
+    EXPECT_EQ(house.DebugInfo(), twoRoomDump);
+    EXPECT_TRUE(house.FindRoom(CRoom(10, 20)));
+    EXPECT_TRUE(house.FindRoom(CRoom(11, 21)));
+}
+
+// Without rooms each text ends right after its last label; the plural stays for 1.
+TEST(HouseTest, TextsOfHousesWithNoneAndOneRoom)
+{
+    EXPECT_EQ(MakeHouse({}).ToString(),
+              "The house was founded on 27.12.1978 - 00:00:00 and consists of 0 rooms: \n");
+    EXPECT_EQ(MakeHouse({}).DebugInfo(), "DEBUG info for 'CHouse'\n"
+                                         "  m_dtDateOfFoundation=27.12.1978 - 00:00:00\n"
+                                         "   m_nCount=0\n"
+                                         "  m_vecSet=\n");
+    EXPECT_EQ(MakeHouse({CRoom(-5, 0)}).ToString(),
+              "The house was founded on 27.12.1978 - 00:00:00 and consists of 1 rooms: \n"
+              "   Room no. -5 covers an area of 0 square feet.\n"
+              "\n");
+}
+
+// A default house is founded at the current local time and has no rooms.
+TEST(HouseTest, DefaultHouseIsFoundedNowWithoutRooms)
+{
+    const CHouse house;
+    EXPECT_TRUE(std::regex_match(house.ToString(),
+                                 std::regex("The house was founded on \\d\\d\\.\\d\\d\\.\\d{4} - "
+                                            "\\d\\d:\\d\\d:\\d\\d and consists of 0 rooms: \n")))
+        << house.ToString();
+    EXPECT_FALSE(house.FindRoom(CRoom(10, 20)));
+    EXPECT_TRUE(house.IsValid());
+}
+
+// A room equal to a stored one is refused, whatever class it comes as.
+TEST(HouseTest, AddRoomRefusesDuplicates)
+{
+    CHouse house = MakeHouse({CRoom(10, 20), CRoom(11, 21)});
+
+    EXPECT_FALSE(house.AddRoom(CRoom(10, 20)));
+    EXPECT_FALSE(house.AddRoom(CCashOffice(11, 21, 99)));
+    EXPECT_EQ(house.ToString(), twoRoomText);
+
+    // Same number or same area alone is a different room.
+    EXPECT_TRUE(house.AddRoom(CRoom(10, 21)));
+    EXPECT_TRUE(house.AddRoom(CRoom(12, 20)));
+    EXPECT_NE(house.DebugInfo().find("   m_nCount=4\n"), std::string::npos);
+}
+
+// FindRoom compares number and area only.
+TEST(HouseTest, FindRoomMatchesNumberAndArea)
+{
+    const CHouse house = MakeHouse({CRoom(10, 20), CRoom(11, 21)});
+    EXPECT_TRUE(house.FindRoom(CCashOffice(11, 21, 5)));
+    EXPECT_FALSE(house.FindRoom(CRoom(10, 21)));
+    EXPECT_FALSE(house.FindRoom(CRoom(20, 10)));
+    EXPECT_FALSE(MakeHouse({}).FindRoom(CRoom(10, 20)));
+}
+
+struct CopyCase {
+    const char* name;
+    std::vector<CRoom> sourceRooms;
+    std::vector<CRoom> targetRooms;
+};
+
+std::ostream& operator<<(std::ostream& out, const CopyCase& copyCase)
+{
+    return out << copyCase.name;
+}
+
+class HouseCopyTest : public testing::TestWithParam<CopyCase> {};
+
+// After a copy the target renders exactly like the source, whatever it held before.
+TEST_P(HouseCopyTest, CopyTakesOverDateAndRoomsInOrder)
+{
+    const CHouse source = MakeHouse(GetParam().sourceRooms);
+    CHouse target = MakeHouse(GetParam().targetRooms, CDate(1, 1, 2000, 12, 0, 0));
+    const std::string sourceText = source.ToString();
+
+    target = source;
+
+    EXPECT_EQ(target.ToString(), sourceText);
+    EXPECT_EQ(target.DebugInfo(), source.DebugInfo());
+    EXPECT_EQ(source.ToString(), sourceText);
+    EXPECT_TRUE(target == source);
+    EXPECT_TRUE(source == target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, HouseCopyTest,
+    testing::Values(
+        CopyCase{"IntoEmpty", {CRoom(10, 20), CRoom(11, 21)}, {}},
+        CopyCase{"OneIntoThree", {CRoom(10, 20)}, {CRoom(1, 1), CRoom(2, 2), CRoom(3, 3)}},
+        CopyCase{"ThreeIntoOne", {CRoom(10, 20), CRoom(11, 21), CRoom(12, 22)}, {CRoom(1, 1)}},
+        CopyCase{"EmptyIntoTwo", {}, {CRoom(1, 1), CRoom(2, 2)}},
+        CopyCase{"EqualSizes", {CRoom(10, 20), CRoom(11, 21)}, {CRoom(11, 21), CRoom(10, 20)}}),
+    CaseName());
+
+// The three-into-one copy keeps the source's order, not the target's.
+TEST(HouseTest, CopyKeepsTheSourceOrder)
+{
+    CHouse target = MakeHouse({CRoom(11, 21)});
+    target = MakeHouse({CRoom(10, 20), CRoom(11, 21), CRoom(12, 22)});
+    EXPECT_EQ(target.ToString(),
+              "The house was founded on 27.12.1978 - 00:00:00 and consists of 3 rooms: \n"
+              "   Room no. 10 covers an area of 20 square feet.\n\n"
+              "   Room no. 11 covers an area of 21 square feet.\n\n"
+              "   Room no. 12 covers an area of 22 square feet.\n\n");
+}
+
+// Copying into itself changes nothing; Assign refuses it; both equality tests accept it.
+TEST(HouseTest, SelfCopyAndSelfComparison)
+{
+    CHouse house = MakeHouse({CRoom(10, 20), CRoom(11, 21)});
+    CHouse& alias = house;
+    house = alias;
+    EXPECT_EQ(house.ToString(), twoRoomText);
+    EXPECT_FALSE(house.Assign(&house));
+    EXPECT_EQ(house.ToString(), twoRoomText);
+    EXPECT_TRUE(house == alias);
+    EXPECT_TRUE(house.IsEqual(&house));
+}
+
+struct EqualityCase {
+    const char* name;
+    std::vector<CRoom> leftRooms;
+    std::vector<CRoom> rightRooms;
+    bool sameDate;
+    bool equal;
+};
+
+std::ostream& operator<<(std::ostream& out, const EqualityCase& equalityCase)
+{
+    return out << equalityCase.name;
+}
+
+class HouseEqualityTest : public testing::TestWithParam<EqualityCase> {};
+
+// Equal houses have equal dates and the same set of rooms, in any order.
+TEST_P(HouseEqualityTest, ComparesDateAndRoomSets)
+{
+    const auto& param = GetParam();
+    const CHouse left = MakeHouse(param.leftRooms);
+    const CHouse right =
+        MakeHouse(param.rightRooms, param.sameDate ? foundingDate : CDate(27, 12, 1978, 0, 0, 1));
+    EXPECT_EQ(left == right, param.equal);
+    EXPECT_EQ(right == left, param.equal);
+    EXPECT_EQ(left.IsEqual(&right), param.equal);
+    EXPECT_EQ(right.IsEqual(&left), param.equal);
+}
+
+const CRoom r1(10, 20);
+const CRoom r2(11, 21);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HouseEqualityTest,
+    testing::Values(EqualityCase{"BothEmpty", {}, {}, true, true},
+                    EqualityCase{"SameRooms", {r1, r2}, {r1, r2}, true, true},
+                    EqualityCase{"OrderPlaysNoPart", {r1, r2}, {r2, r1}, true, true},
+                    EqualityCase{"SubsetIsNotEqual", {r1, r2}, {r1}, true, false},
+                    EqualityCase{"RoomsVersusNone", {r1}, {}, true, false},
+                    EqualityCase{"SameCountOtherRoom", {r1}, {r2}, true, false},
+                    EqualityCase{"CloseButOtherRoom", {r1}, {CRoom(10, 21)}, true, false},
+                    EqualityCase{"DatesDifferWithoutRooms", {}, {}, false, false},
+                    EqualityCase{"DatesDifferSameRooms", {r1, r2}, {r1, r2}, false, false}),
+    CaseName());
+
+// Validity depends on the date and distinct rooms, not on the rooms' own ranges.
+TEST(HouseTest, IsValidJudgesTheDateNotTheRoomRanges)
+{
+    EXPECT_FALSE(MakeHouse({}, CDate(29, 2, 1900, 0, 0, 0)).IsValid());
+    EXPECT_FALSE(MakeHouse({r1}, CDate(1, 1, 2000, 24, 0, 0)).IsValid());
+    EXPECT_TRUE(MakeHouse({}).IsValid());
+    EXPECT_TRUE(MakeHouse({CRoom(0, 0), CRoom(-5, 500), r1}).IsValid());
+}
+
+// The largest room count divided by the size of one room, on either word size.
+TEST(HouseTest, MaxRoomCountFollowsTheWordSize)
+{
+    if constexpr (sizeof(std::size_t) == 8) {
+        EXPECT_EQ(sizeof(CRoom), 16U);
+        EXPECT_EQ(CHouse::MaxRoomCount(), 1152921504606846975U);
+    } else {
+        EXPECT_EQ(sizeof(CRoom), 12U);
+        EXPECT_EQ(CHouse::MaxRoomCount(), 357913941U);
+    }
+}
+
+} // namespace
