@@ -7,13 +7,6 @@ CCashOffice::CCashOffice(int32_t number, int32_t area, int32_t counter)
 {
 }
 
-CCashOffice& CCashOffice::operator=(const CCashOffice& other)
-{
-    CRoom::operator=(other);
-    m_nNumberOfCounter = other.m_nNumberOfCounter;
-    return *this;
-}
-
 bool CCashOffice::operator==(const CCashOffice& other) const
 {
     return CRoom::operator==(other) && m_nNumberOfCounter == other.m_nNumberOfCounter;

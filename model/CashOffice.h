@@ -9,7 +9,9 @@
 // the room's own version and adds the counter. Through the protocol a cash
 // office accepts only cash offices, while a room accepts a cash office as a
 // room.
-class CCashOffice : public CRoom {
+// Moves are left undeclared on purpose: a cash office is copied only through
+// its virtual copy assignment, which rvalues use too.
+class CCashOffice : public CRoom { // NOLINT(cppcoreguidelines-special-member-functions)
 public:
     // Constructs the room part from number and area, then stores the counter;
     // nothing is checked.
@@ -18,9 +20,10 @@ public:
     CCashOffice(const CCashOffice&) = default;
     ~CCashOffice() override = default;
 
-    // Copies the room part, then the counter. Virtual, so that Assign reaches
-    // the copy of the object's run-time class.
-    virtual CCashOffice& operator=(const CCashOffice& other);
+    // Copies the room part, then the counter. Virtual by design, so that
+    // Assign reaches the copy of the object's run-time class.
+    // NOLINTNEXTLINE(cppcoreguidelines-c-copy-assignment-signature,misc-unconventional-assign-operator)
+    virtual CCashOffice& operator=(const CCashOffice& other) = default;
 
     // True when the room parts and the counters are equal. Virtual, like the
     // copy assignment.

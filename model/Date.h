@@ -50,12 +50,12 @@ public:
     [[nodiscard]] bool IsValid() const override;
 
 private:
-    uint32_t m_nDay;
-    uint32_t m_nMonth;
-    uint32_t m_nYear;
-    uint32_t m_nHour;
-    uint32_t m_nMinute;
-    uint32_t m_nSecond;
+    uint32_t m_nDay = 0;
+    uint32_t m_nMonth = 0;
+    uint32_t m_nYear = 0;
+    uint32_t m_nHour = 0;
+    uint32_t m_nMinute = 0;
+    uint32_t m_nSecond = 0;
 };
 
 // Reads the clock once and fills the six fields with that instant's local date

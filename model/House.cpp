@@ -7,6 +7,8 @@
 
 CHouse::CHouse() = default;
 
+// The date is taken by constant reference, as every copy in the model is.
+// NOLINTNEXTLINE(modernize-pass-by-value)
 CHouse::CHouse(const CDate& dateOfFoundation) : m_dtDateOfFoundation(dateOfFoundation) {}
 
 CHouse& CHouse::operator=(const CHouse& other)

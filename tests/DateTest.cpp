@@ -1,5 +1,7 @@
 #include "model/Date.h"
 
+#include "LocalTimeTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,14 +182,7 @@ TEST(DateTest, DefaultConstructionReadsTheLocalClock)
     const CDate now;
     const std::time_t after = std::time(nullptr);
 
-    std::vector<std::string> acceptable;
-    for (std::time_t second = before; second <= after; ++second) {
-        std::tm local{};
-        ASSERT_NE(localtime_r(&second, &local), nullptr);
-        char text[32];
-        ASSERT_NE(std::strftime(text, sizeof text, "%d.%m.%Y - %H:%M:%S", &local), 0U);
-        acceptable.emplace_back(text);
-    }
+    const std::vector<std::string> acceptable = LocalTimeTextsBetween(before, after);
     EXPECT_NE(std::find(acceptable.begin(), acceptable.end(), now.ToString()), acceptable.end())
         << now.ToString();
     EXPECT_TRUE(now.IsValid());

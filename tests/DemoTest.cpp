@@ -1,6 +1,7 @@
 // Runs the demo executable as a child process and checks its whole transcript,
 // its exit status and what it leaves alone.
 #include "CaseName.h"
+#include "LocalTimeTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,7 @@ Outcome RunDemo(const Launch& launch)
     std::vector<std::string> argumentText = {HOUSE_DEMO_PATH};
     argumentText.insert(argumentText.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<char*> argv;
+    argv.reserve(argumentText.size() + 1);
     for (std::string& argument : argumentText) {
         argv.push_back(argument.data());
     }
@@ -75,7 +77,8 @@ Outcome RunDemo(const Launch& launch)
         if (launch.output == Stdout::Captured) {
             dup2(outPipe[1], STDOUT_FILENO);
         } else if (launch.output == Stdout::DevFull) {
-            const int full = open("/dev/full", O_WRONLY);
+            const int full =
+                open("/dev/full", O_WRONLY); // NOLINT(cppcoreguidelines-pro-type-vararg)
             dup2(full, STDOUT_FILENO);
             close(full);
         } else {
@@ -160,13 +163,8 @@ std::vector<std::string> FoundingLinesBetween(std::time_t first, std::time_t las
         tzset();
     }
     std::vector<std::string> lines;
-    for (std::time_t second = first; second <= last; ++second) {
-        std::tm local{};
-        localtime_r(&second, &local);
-        std::array<char, 32> date{};
-        std::strftime(date.data(), date.size(), "%d.%m.%Y - %H:%M:%S", &local);
-        lines.push_back(std::string("The house was founded on ") + date.data() +
-                        " and consists of 0 rooms: ");
+    for (const std::string& date : LocalTimeTextsBetween(first, last)) {
+        lines.push_back("The house was founded on " + date + " and consists of 0 rooms: ");
     }
     if (withoutTimeZone && zone != nullptr) {
         setenv("TZ", savedZone.c_str(), 1);

@@ -17,7 +17,7 @@ namespace {
 
 const CDate foundingDate(27, 12, 1978, 0, 0, 0);
 
-CHouse MakeHouse(std::vector<CRoom> rooms, const CDate& date = foundingDate)
+CHouse MakeHouse(const std::vector<CRoom>& rooms, const CDate& date = foundingDate)
 {
     CHouse house(date);
     for (const CRoom& room : rooms) {

@@ -90,9 +90,10 @@ TEST(RoomTest, CopyFromCashOfficeKeepsOnlyTheRoomPart)
 {
     const CCashOffice cashOffice(11, 21, 2);
 
-    const CRoom constructed(cashOffice);
+    // Slicing is the behaviour under test here.
+    const CRoom constructed(cashOffice); // NOLINT(cppcoreguidelines-slicing)
     CRoom assigned(1, 1);
-    assigned = cashOffice;
+    assigned = cashOffice; // NOLINT(cppcoreguidelines-slicing)
 
     for (const CRoom* room : {&constructed, static_cast<const CRoom*>(&assigned)}) {
         EXPECT_EQ(room->ClassName(), "CRoom");

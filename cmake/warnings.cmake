@@ -1,0 +1,23 @@
+# The project's own warning set, applied PRIVATE to its own targets only, so
+# that a consumer's build never inherits it.
+function(house_enable_warnings target)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    return()
+  endif()
+  target_compile_options(
+    ${target}
+    PRIVATE -Wall
+            -Wextra
+            -Wpedantic
+            -Wconversion
+            -Wsign-conversion
+            -Wshadow
+            -Wnon-virtual-dtor
+            -Wold-style-cast
+            -Woverloaded-virtual
+            $<$<CXX_COMPILER_ID:GNU>:-Wsuggest-override>
+            $<$<CXX_COMPILER_ID:Clang>:-Winconsistent-missing-destructor-override>)
+  if(HOUSE_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
