@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 // The object protocol shared by every domain class. Code that holds only a
@@ -63,3 +64,7 @@ protected:
     CBasicClass& operator=(const CBasicClass&) = default;
     CBasicClass& operator=(CBasicClass&&) = default;
 };
+
+// Writes the object's ToString text, so that any object can be streamed
+// (std::cout << house) and shows readably in test failure messages.
+std::ostream& operator<<(std::ostream& out, const CBasicClass& object);
