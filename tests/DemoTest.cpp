@@ -3,13 +3,13 @@
 #include "CaseName.h"
 #include "LocalTimeTexts.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -29,6 +29,8 @@ struct Launch {
     bool emptyEnvironment = false;
     Stdin input = Stdin::Inherited;
     Stdout output = Stdout::Captured;
+    // NAME=value entries set on top of the inherited (or empty) environment.
+    std::vector<std::string> environment;
 };
 
 struct Outcome {
@@ -70,7 +72,6 @@ Outcome RunDemo(const Launch& launch)
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    std::vector<char*> emptyEnvironment = {nullptr};
 
     const pid_t child = fork();
     if (child == 0) {
@@ -92,10 +93,13 @@ Outcome RunDemo(const Launch& launch)
             close(descriptor);
         }
         if (launch.emptyEnvironment) {
-            execve(argv[0], argv.data(), emptyEnvironment.data());
-        } else {
-            execv(argv[0], argv.data());
+            clearenv();
         }
+        for (const std::string& entry : launch.environment) {
+            const std::size_t equals = entry.find('=');
+            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+        }
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(outPipe[1]);
@@ -174,7 +178,7 @@ std::vector<std::string> FoundingLinesBetween(std::time_t first, std::time_t las
 }
 
 // Checks the whole transcript byte for byte, line 6 against the clock window.
-void ExpectTranscript(const Outcome& outcome, const std::vector<std::string>& foundingLines)
+void ExpectTranscript(const Outcome& outcome, const testing::Matcher<std::string>& foundingLine)
 {
     const std::string& text = outcome.standardOutput;
     EXPECT_EQ(text.size(), 626U);
@@ -189,9 +193,7 @@ void ExpectTranscript(const Outcome& outcome, const std::vector<std::string>& fo
             EXPECT_EQ(lines.at(index), fixedLines.at(index)) << "line " << index + 1;
         }
     }
-    EXPECT_NE(std::find(foundingLines.begin(), foundingLines.end(), lines.at(clockLine)),
-              foundingLines.end())
-        << "line 6: " << lines.at(clockLine);
+    EXPECT_THAT(lines.at(clockLine), foundingLine) << "line 6";
 }
 
 struct DemoCase {
@@ -215,25 +217,100 @@ TEST_P(DemoTest, WritesTheWholeTranscript)
 
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_EQ(outcome.standardError, "");
-    ExpectTranscript(outcome,
-                     FoundingLinesBetween(started, finished, GetParam().launch.emptyEnvironment));
+    ExpectTranscript(outcome, testing::AnyOfArray(FoundingLinesBetween(
+                                  started, finished, GetParam().launch.emptyEnvironment)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Launches, DemoTest,
-    testing::Values(DemoCase{"Plain", {}}, DemoCase{"ExtraArguments", {{"--help", "-v", "", "42"}}},
-                    DemoCase{"EmptyEnvironment", {{}, true}},
-                    DemoCase{"ClosedStandardInput", {{}, false, Stdin::Closed}}),
+    testing::Values(
+        DemoCase{"Plain", Launch{}},
+        DemoCase{"ExtraArguments",
+                 {{"--help", "-v", "", "42"}, false, Stdin::Inherited, Stdout::Captured, {}}},
+        DemoCase{"EmptyEnvironment", {{}, true, Stdin::Inherited, Stdout::Captured, {}}},
+        DemoCase{"ClosedStandardInput", {{}, false, Stdin::Closed, Stdout::Captured, {}}}),
     CaseName());
 
 // A transcript that cannot be written is reported by the exit status alone.
 TEST(DemoFailureTest, UnwritableOutputGivesStatusOneAndNoStandardError)
 {
     for (const Stdout output : {Stdout::DevFull, Stdout::Closed}) {
-        const Outcome outcome = RunDemo({{}, false, Stdin::Inherited, output});
+        const Outcome outcome = RunDemo({{}, false, Stdin::Inherited, output, {}});
         EXPECT_EQ(outcome.exitStatus, 1);
         EXPECT_EQ(outcome.standardError, "");
     }
 }
+
+// The clock is faked by preloading libfaketime, which only a dynamically
+// linked demo picks up. The instant is 3 April 2024, 09:05:07 UTC.
+struct RealClockCase {
+    const char* name;
+    std::vector<std::string> environment;
+    bool emptyEnvironment;
+    // The whole of line 6, or empty where only its shape is fixed.
+    std::string foundingLine;
+};
+
+std::ostream& operator<<(std::ostream& out, const RealClockCase& clockCase)
+{
+    return out << clockCase.name;
+}
+
+class DemoRealClockTest : public testing::TestWithParam<RealClockCase> {
+protected:
+    void SetUp() override
+    {
+        const std::string unavailable = HOUSE_FAKE_CLOCK_UNAVAILABLE;
+        if (!unavailable.empty()) {
+            if (std::getenv("HOUSE_REQUIRE_FAKE_CLOCK") != nullptr) {
+                FAIL() << "HOUSE_REQUIRE_FAKE_CLOCK is set, but " << unavailable;
+            }
+            GTEST_SKIP() << unavailable;
+        }
+    }
+};
+
+// Line 6 shows the faked instant in the local time of TZ; the rest never changes.
+TEST_P(DemoRealClockTest, FoundingLineShowsTheLocalTimeOfTheClock)
+{
+    Launch launch;
+    launch.emptyEnvironment = GetParam().emptyEnvironment;
+    launch.environment = {std::string("LD_PRELOAD=") + HOUSE_LIBFAKETIME, "FAKETIME_FMT=%s",
+                          "FAKETIME=1712135107"};
+    launch.environment.insert(launch.environment.end(), GetParam().environment.begin(),
+                              GetParam().environment.end());
+
+    const Outcome outcome = RunDemo(launch);
+
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.standardError, "");
+    if (GetParam().foundingLine.empty()) {
+        ExpectTranscript(outcome, testing::MatchesRegex("The house was founded on "
+                                                        "[0-9]{2}\\.[0-9]{2}\\.[0-9]{4} - "
+                                                        "[0-9]{2}:[0-9]{2}:[0-9]{2} "
+                                                        "and consists of 0 rooms: "));
+    } else {
+        ExpectTranscript(outcome, testing::Eq(GetParam().foundingLine));
+    }
+}
+
+std::string FoundedAt(const char* time)
+{
+    return std::string("The house was founded on 03.04.2024 - ") + time +
+           " and consists of 0 rooms: ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, DemoRealClockTest,
+    testing::Values(
+        RealClockCase{"Utc", {"TZ=UTC"}, false, FoundedAt("09:05:07")},
+        RealClockCase{"HalfHourOffset", {"TZ=Asia/Kolkata"}, false, FoundedAt("14:35:07")},
+        RealClockCase{"QuarterHourOffset", {"TZ=Asia/Kathmandu"}, false, FoundedAt("14:50:07")},
+        RealClockCase{"PosixRule", {"TZ=ABC-3"}, false, FoundedAt("12:05:07")},
+        RealClockCase{"EmptyZone", {"TZ="}, false, FoundedAt("09:05:07")},
+        RealClockCase{"UnknownZone", {"TZ=Nowhere/No_Such_Zone"}, false, ""},
+        RealClockCase{"MalformedZone", {"TZ=:::+99:99"}, false, ""},
+        RealClockCase{"EmptyEnvironment", {}, true, ""}),
+    CaseName());
 
 } // namespace
