@@ -22,8 +22,9 @@ std::string CCashOffice::ToString() const
 std::string CCashOffice::DebugInfo() const
 {
     std::ostringstream text;
-    text << CRoom::DebugInfo() << "DEBUG info for 'CCashOffice'\n"
-         << "      m_nNumberOfCounter = " << m_nNumberOfCounter << '\n';
+    text << CRoom::DebugInfo()
+         << "DEBUG info for 'CCashOffice'\n      m_nNumberOfCounter = " << m_nNumberOfCounter
+         << '\n';
     return text.str();
 }
 

@@ -36,13 +36,14 @@ std::string CDate::ToString() const
 std::string CDate::DebugInfo() const
 {
     std::ostringstream text;
-    text << "DEBUG info for 'CDate'\n"
-         << "      m_nDay    = " << m_nDay << '\n'
-         << "      m_nMonth  = " << m_nMonth << '\n'
-         << "      m_nYear   = " << m_nYear << '\n'
-         << "      m_nHour   = " << m_nHour << '\n'
-         << "      m_nMinute = " << m_nMinute << '\n'
-         << "      m_nSecond = " << m_nSecond << '\n';
+    // Each line feed goes out with the next line's name: one insertion fewer
+    // per line.
+    text << "DEBUG info for 'CDate'\n      m_nDay    = " << m_nDay;
+    text << "\n      m_nMonth  = " << m_nMonth;
+    text << "\n      m_nYear   = " << m_nYear;
+    text << "\n      m_nHour   = " << m_nHour;
+    text << "\n      m_nMinute = " << m_nMinute;
+    text << "\n      m_nSecond = " << m_nSecond << '\n';
     return text.str();
 }
 

@@ -72,10 +72,8 @@ std::string CHouse::ToString() const
 std::string CHouse::DebugInfo() const
 {
     std::ostringstream text;
-    text << "DEBUG info for 'CHouse'\n"
-         << "  m_dtDateOfFoundation=" << m_dtDateOfFoundation.ToString() << '\n'
-         << "   m_nCount=" << m_vecSet.size() << '\n'
-         << "  m_vecSet=\n";
+    text << "DEBUG info for 'CHouse'\n  m_dtDateOfFoundation=" << m_dtDateOfFoundation.ToString()
+         << "\n   m_nCount=" << m_vecSet.size() << "\n  m_vecSet=\n";
     for (const CRoom& room : m_vecSet) {
         text << "        " << room.ToString() << '\n';
     }

@@ -11,11 +11,6 @@ constexpr int32_t maximumValue = 100;
 
 CRoom::CRoom(int32_t number, int32_t area) : m_nNumberOfRoom(number), m_nArea(area) {}
 
-bool CRoom::operator==(const CRoom& other) const
-{
-    return m_nArea == other.m_nArea && m_nNumberOfRoom == other.m_nNumberOfRoom;
-}
-
 std::string CRoom::ToString() const
 {
     std::ostringstream text;
@@ -26,9 +21,10 @@ std::string CRoom::ToString() const
 std::string CRoom::DebugInfo() const
 {
     std::ostringstream text;
-    text << "DEBUG info for 'CRoom'\n"
-         << "      m_nArea         = " << m_nArea << '\n'
-         << "      m_nNumberOfRoom = " << m_nNumberOfRoom << '\n';
+    // Each line feed goes out with the next line's name: one insertion fewer
+    // per line.
+    text << "DEBUG info for 'CRoom'\n      m_nArea         = " << m_nArea
+         << "\n      m_nNumberOfRoom = " << m_nNumberOfRoom << '\n';
     return text.str();
 }
 

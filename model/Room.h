@@ -20,8 +20,13 @@ public:
     CRoom& operator=(CRoom&&) = default;
     ~CRoom() override = default;
 
-    // True when the areas and the numbers are equal.
-    bool operator==(const CRoom& other) const;
+    // True when the areas and the numbers are equal. Defined here, inline, so
+    // that a search through a house's rooms compares in place instead of
+    // calling out for every room.
+    bool operator==(const CRoom& other) const
+    {
+        return m_nArea == other.m_nArea && m_nNumberOfRoom == other.m_nNumberOfRoom;
+    }
 
     // "Room no. 10 covers an area of 20 square feet." and a line feed.
     [[nodiscard]] std::string ToString() const override;
