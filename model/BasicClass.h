@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <sstream>
 #include <string>
 
 // The object protocol shared by every domain class. Code that holds only a
@@ -36,6 +37,10 @@ public:
     [[nodiscard]] virtual bool IsValid() const = 0;
 
 protected:
+    // A fresh, empty stream for one text, in the classic "C" locale: a
+    // program's global locale must not put digit grouping into a text.
+    [[nodiscard]] static std::ostringstream NewTextStream();
+
     // The rule every Assign follows: cast `other` down to `Class` with a test
     // of its run-time type, refuse null, unfitting types and the receiver
     // itself, and otherwise copy with Class's copy assignment.

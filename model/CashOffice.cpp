@@ -14,14 +14,14 @@ bool CCashOffice::operator==(const CCashOffice& other) const
 
 std::string CCashOffice::ToString() const
 {
-    std::ostringstream text;
+    std::ostringstream text = NewTextStream();
     text << CRoom::ToString() << " Counter no. " << m_nNumberOfCounter << ".\n";
     return text.str();
 }
 
 std::string CCashOffice::DebugInfo() const
 {
-    std::ostringstream text;
+    std::ostringstream text = NewTextStream();
     text << CRoom::DebugInfo()
          << "DEBUG info for 'CCashOffice'\n      m_nNumberOfCounter = " << m_nNumberOfCounter
          << '\n';

@@ -24,7 +24,7 @@ bool CDate::operator==(const CDate& other) const
 
 std::string CDate::ToString() const
 {
-    std::ostringstream text;
+    std::ostringstream text = NewTextStream();
     // The width lapses after each padded number; the zero fill stays, which is
     // harmless because the year and separators are never given a width.
     text << std::setfill('0') << std::setw(2) << m_nDay << '.' << std::setw(2) << m_nMonth << '.'
@@ -35,7 +35,7 @@ std::string CDate::ToString() const
 
 std::string CDate::DebugInfo() const
 {
-    std::ostringstream text;
+    std::ostringstream text = NewTextStream();
     // Each line feed goes out with the next line's name: one insertion fewer
     // per line.
     text << "DEBUG info for 'CDate'\n      m_nDay    = " << m_nDay;

@@ -60,7 +60,7 @@ CHouse::RoomList::size_type CHouse::MaxRoomCount()
 
 std::string CHouse::ToString() const
 {
-    std::ostringstream text;
+    std::ostringstream text = NewTextStream();
     text << "The house was founded on " << m_dtDateOfFoundation.ToString() << " and consists of "
          << m_vecSet.size() << " rooms: \n";
     for (const CRoom& room : m_vecSet) {
@@ -71,7 +71,7 @@ std::string CHouse::ToString() const
 
 std::string CHouse::DebugInfo() const
 {
-    std::ostringstream text;
+    std::ostringstream text = NewTextStream();
     text << "DEBUG info for 'CHouse'\n  m_dtDateOfFoundation=" << m_dtDateOfFoundation.ToString()
          << "\n   m_nCount=" << m_vecSet.size() << "\n  m_vecSet=\n";
     for (const CRoom& room : m_vecSet) {

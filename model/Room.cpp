@@ -13,14 +13,14 @@ CRoom::CRoom(int32_t number, int32_t area) : m_nNumberOfRoom(number), m_nArea(ar
 
 std::string CRoom::ToString() const
 {
-    std::ostringstream text;
+    std::ostringstream text = NewTextStream();
     text << "Room no. " << m_nNumberOfRoom << " covers an area of " << m_nArea << " square feet.\n";
     return text.str();
 }
 
 std::string CRoom::DebugInfo() const
 {
-    std::ostringstream text;
+    std::ostringstream text = NewTextStream();
     // Each line feed goes out with the next line's name: one insertion fewer
     // per line.
     text << "DEBUG info for 'CRoom'\n      m_nArea         = " << m_nArea

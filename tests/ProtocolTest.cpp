@@ -10,8 +10,10 @@
 
 #include <array>
 #include <functional>
+#include <locale>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -162,6 +164,57 @@ TEST(ProtocolCrossClassTest, RoomTakesTheRoomPartOfACashOffice)
     EXPECT_EQ(room.ToString(), "Room no. 11 covers an area of 21 square feet.\n");
     EXPECT_TRUE(room.IsEqual(argument));
     EXPECT_FALSE(cashOffice.IsEqual(&room));
+}
+
+// Groups digits in threes with a comma, as many national locales do.
+class DigitGrouping : public std::numpunct<char> {
+protected:
+    [[nodiscard]] char do_thousands_sep() const override { return ','; }
+    [[nodiscard]] std::string do_grouping() const override { return "\3"; }
+};
+
+// Installs a digit-grouping global locale for one test, then restores the old one.
+class GlobalLocaleTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // std::locale takes ownership of the facet it is given.
+        m_previous = std::locale::global(std::locale(
+            std::locale::classic(), new DigitGrouping)); // NOLINT(cppcoreguidelines-owning-memory)
+    }
+    void TearDown() override { std::locale::global(m_previous); }
+
+private:
+    std::locale m_previous;
+};
+
+// Texts never group digits, whatever locale the program has made global.
+TEST_F(GlobalLocaleTest, TextsIgnoreTheGlobalLocale)
+{
+    std::ostringstream grouped;
+    grouped << 1234567;
+    ASSERT_EQ(grouped.str(), "1,234,567") << "the grouping locale did not take effect";
+
+    EXPECT_EQ(CDate(5, 3, 2024, 7, 8, 4294967295U).ToString(), "05.03.2024 - 07:08:4294967295");
+    EXPECT_EQ(CDate(5, 3, 2024, 7, 8, 9).DebugInfo(), "DEBUG info for 'CDate'\n"
+                                                      "      m_nDay    = 5\n"
+                                                      "      m_nMonth  = 3\n"
+                                                      "      m_nYear   = 2024\n"
+                                                      "      m_nHour   = 7\n"
+                                                      "      m_nMinute = 8\n"
+                                                      "      m_nSecond = 9\n");
+    EXPECT_EQ(CCashOffice(1000, -20000, 30000).ToString(),
+              "Room no. 1000 covers an area of -20000 square feet.\n Counter no. 30000.\n");
+    EXPECT_EQ(CCashOffice(1000, 2000, 3000).DebugInfo(), "DEBUG info for 'CRoom'\n"
+                                                         "      m_nArea         = 2000\n"
+                                                         "      m_nNumberOfRoom = 1000\n"
+                                                         "DEBUG info for 'CCashOffice'\n"
+                                                         "      m_nNumberOfCounter = 3000\n");
+    const CHouse house(CDate(1, 1, 10000, 0, 0, 0));
+    EXPECT_EQ(house.ToString(),
+              "The house was founded on 01.01.10000 - 00:00:00 and consists of 0 rooms: \n");
+    EXPECT_NE(house.DebugInfo().find("m_dtDateOfFoundation=01.01.10000 - 00:00:00\n"),
+              std::string::npos);
 }
 
 } // namespace
