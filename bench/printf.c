@@ -12,13 +12,13 @@ struct date {
     unsigned day, month, year, hour, minute, second;
 };
 
-static void print_date(const struct date *d)
+static void print_date(const struct date* d)
 {
     printf("%02u.%02u.%u - %02u:%02u:%02u", d->day, d->month, d->year, d->hour, d->minute,
            d->second);
 }
 
-static void print_house(const struct date *founded, const struct room *rooms, size_t count)
+static void print_house(const struct date* founded, const struct room* rooms, size_t count)
 {
     size_t i;
     printf("The house was founded on ");
@@ -30,7 +30,7 @@ static void print_house(const struct date *founded, const struct room *rooms, si
     }
 }
 
-static void print_house_dump(const struct date *founded, const struct room *rooms, size_t count)
+static void print_house_dump(const struct date* founded, const struct room* rooms, size_t count)
 {
     size_t i;
     printf("DEBUG info for 'CHouse'\n  m_dtDateOfFoundation=");
