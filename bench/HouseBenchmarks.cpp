@@ -11,6 +11,7 @@
 // allocations per copy. Each benchmark checks its data before or after
 // measuring, so that a wrong result cannot pass for a fast one.
 #include "AllocationCounter.h"
+#include "PlainValues.h"
 #include "Registration.h"
 
 #include "model/Date.h"
@@ -29,30 +30,8 @@
 
 namespace {
 
-struct PlainRoom {
-    int32_t number;
-    int32_t area;
-};
-
-bool operator==(const PlainRoom& left, const PlainRoom& right)
-{
-    return left.area == right.area && left.number == right.number;
-}
-
-struct PlainDate {
-    uint32_t day;
-    uint32_t month;
-    uint32_t year;
-    uint32_t hour;
-    uint32_t minute;
-    uint32_t second;
-};
-
-bool operator==(const PlainDate& left, const PlainDate& right)
-{
-    return left.day == right.day && left.month == right.month && left.year == right.year &&
-           left.hour == right.hour && left.minute == right.minute && left.second == right.second;
-}
+using bench::PlainDate;
+using bench::PlainRoom;
 
 using PlainList = std::list<PlainRoom>;
 

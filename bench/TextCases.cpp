@@ -1,4 +1,5 @@
 #include "TextCases.h"
+#include "PlainValues.h"
 
 #include "model/CashOffice.h"
 #include "model/Date.h"
@@ -15,19 +16,8 @@
 namespace {
 
 // The values the baselines format, the same as the model objects hold.
-struct PlainDate {
-    uint32_t day;
-    uint32_t month;
-    uint32_t year;
-    uint32_t hour;
-    uint32_t minute;
-    uint32_t second;
-};
-
-struct PlainRoom {
-    int32_t number;
-    int32_t area;
-};
+using bench::PlainDate;
+using bench::PlainRoom;
 
 struct PlainCashOffice {
     PlainRoom room;
