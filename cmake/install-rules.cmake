@@ -14,7 +14,9 @@ install(
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model"
   COMPONENT house_Development
   FILES_MATCHING
-  PATTERN "*.h")
+  PATTERN "*.h"
+  # Included by the library's sources only.
+  PATTERN "HashMixing.h" EXCLUDE)
 
 install(
   TARGETS house_model

@@ -1,5 +1,7 @@
 #include "model/CashOffice.h"
 
+#include "model/HashMixing.h"
+
 #include <sstream>
 
 CCashOffice::CCashOffice(int32_t number, int32_t area, int32_t counter)
@@ -49,4 +51,10 @@ bool CCashOffice::IsValid() const
     constexpr int32_t maximumCounter = 100;
     return CRoom::IsValid() && m_nNumberOfCounter >= minimumCounter &&
            m_nNumberOfCounter <= maximumCounter;
+}
+
+std::size_t std::hash<CCashOffice>::operator()(const CCashOffice& cashOffice) const noexcept
+{
+    return house_hashing::ToSize(house_hashing::Combine(
+        std::hash<CRoom>{}(cashOffice), static_cast<uint32_t>(cashOffice.GetNumberOfCounter())));
 }

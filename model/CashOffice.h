@@ -2,7 +2,9 @@
 
 #include "model/Room.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // A room that also has the number of its cash counter. Each operation builds on
@@ -25,9 +27,13 @@ public:
     // NOLINTNEXTLINE(cppcoreguidelines-c-copy-assignment-signature,misc-unconventional-assign-operator)
     virtual CCashOffice& operator=(const CCashOffice& other) = default;
 
+    // The counter, as given.
+    [[nodiscard]] int32_t GetNumberOfCounter() const noexcept { return m_nNumberOfCounter; }
+
     // True when the room parts and the counters are equal. Virtual, like the
     // copy assignment.
     virtual bool operator==(const CCashOffice& other) const;
+    bool operator!=(const CCashOffice& other) const { return !(*this == other); }
 
     // The room's line, then " Counter no. 1." and a line feed.
     [[nodiscard]] std::string ToString() const override;
@@ -53,3 +59,11 @@ public:
 private:
     int32_t m_nNumberOfCounter;
 };
+
+// Hashes the room part and the counter, as the equality operator compares
+// them. Seen as a room, a cash office hashes by std::hash<CRoom>.
+namespace std {
+template <> struct hash<CCashOffice> {
+    [[nodiscard]] std::size_t operator()(const CCashOffice& cashOffice) const noexcept;
+};
+} // namespace std

@@ -1,5 +1,7 @@
 #include "model/House.h"
 
+#include "model/HashMixing.h"
+
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -106,4 +108,16 @@ bool CHouse::IsValid() const
         }
     }
     return true;
+}
+
+std::size_t std::hash<CHouse>::operator()(const CHouse& house) const noexcept
+{
+    // A sum does not depend on the order of its terms.
+    uint64_t rooms = 0;
+    for (const CRoom& room : house.GetRooms()) {
+        rooms += house_hashing::Mix(std::hash<CRoom>{}(room));
+    }
+    const uint64_t founded = std::hash<CDate>{}(house.GetDateOfFoundation());
+    return house_hashing::ToSize(
+        house_hashing::Combine(house_hashing::Combine(founded, house.GetRoomCount()), rooms));
 }

@@ -4,6 +4,8 @@
 #include "model/Date.h"
 #include "model/Room.h"
 
+#include <cstddef>
+#include <functional>
 #include <list>
 #include <string>
 
@@ -30,10 +32,21 @@ public:
     // removed, so houses of equal size copy without allocating.
     CHouse& operator=(const CHouse& other);
 
+    // The founding date.
+    [[nodiscard]] const CDate& GetDateOfFoundation() const noexcept { return m_dtDateOfFoundation; }
+
+    // The rooms as plain rooms, in the order they were added:
+    //   for (const CRoom& room : house.GetRooms()) { ... }
+    [[nodiscard]] const RoomList& GetRooms() const noexcept { return m_vecSet; }
+
+    // How many rooms the house holds.
+    [[nodiscard]] RoomList::size_type GetRoomCount() const noexcept { return m_vecSet.size(); }
+
     // True when the founding dates are equal, the houses hold the same number
     // of rooms and every room of `other` is one of this house's rooms. Room
     // order plays no part.
     bool operator==(const CHouse& other) const;
+    bool operator!=(const CHouse& other) const { return !(*this == other); }
 
     // Appends a plain copy of the room (a cash office gives its number and
     // area only). False, and the house unchanged, when an equal room is
@@ -76,3 +89,11 @@ private:
     CDate m_dtDateOfFoundation;
     RoomList m_vecSet;
 };
+
+// Hashes the founding date and the set of rooms, whatever their order, as the
+// equality operator compares them.
+namespace std {
+template <> struct hash<CHouse> {
+    [[nodiscard]] std::size_t operator()(const CHouse& house) const noexcept;
+};
+} // namespace std

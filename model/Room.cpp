@@ -1,5 +1,7 @@
 #include "model/Room.h"
 
+#include "model/HashMixing.h"
+
 #include <sstream>
 
 namespace {
@@ -47,4 +49,12 @@ bool CRoom::IsValid() const
 {
     return m_nArea >= minimumValue && m_nArea <= maximumValue && m_nNumberOfRoom >= minimumValue &&
            m_nNumberOfRoom <= maximumValue;
+}
+
+std::size_t std::hash<CRoom>::operator()(const CRoom& room) const noexcept
+{
+    // Number and area fill one word, and mixing it is a bijection: distinct
+    // rooms never collide where size_t has 64 bits.
+    return house_hashing::ToSize(house_hashing::Mix(house_hashing::Pack(
+        static_cast<uint32_t>(room.GetNumberOfRoom()), static_cast<uint32_t>(room.GetArea()))));
 }

@@ -2,7 +2,9 @@
 
 #include "model/BasicClass.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // A room: a number and a floor area in square feet. Any pair of integers can
@@ -20,6 +22,10 @@ public:
     CRoom& operator=(CRoom&&) = default;
     ~CRoom() override = default;
 
+    // The stored values, as given.
+    [[nodiscard]] int32_t GetNumberOfRoom() const noexcept { return m_nNumberOfRoom; }
+    [[nodiscard]] int32_t GetArea() const noexcept { return m_nArea; }
+
     // True when the areas and the numbers are equal. Defined here, inline, so
     // that a search through a house's rooms compares in place instead of
     // calling out for every room.
@@ -27,6 +33,7 @@ public:
     {
         return m_nArea == other.m_nArea && m_nNumberOfRoom == other.m_nNumberOfRoom;
     }
+    bool operator!=(const CRoom& other) const { return !(*this == other); }
 
     // "Room no. 10 covers an area of 20 square feet." and a line feed.
     [[nodiscard]] std::string ToString() const override;
@@ -52,3 +59,12 @@ private:
     int32_t m_nNumberOfRoom;
     int32_t m_nArea;
 };
+
+// Hashes the number and the area, as the equality operator compares them, so a
+// cash office seen as a room hashes as that room:
+//   std::unordered_set<CRoom> rooms;
+namespace std {
+template <> struct hash<CRoom> {
+    [[nodiscard]] std::size_t operator()(const CRoom& room) const noexcept;
+};
+} // namespace std

@@ -59,6 +59,19 @@ INSTANTIATE_TEST_SUITE_P(Bounds, CashOfficeValidityTest,
                                          CashOfficeValidityCase{1, 1, 1, true},
                                          CashOfficeValidityCase{100, 100, 100, true}));
 
+// The counter reads back as stored, and the room part through the room's accessors.
+TEST(CashOfficeTest, AccessorsGiveCounterAndRoomPart)
+{
+    const CCashOffice cashOffice(11, 21, 2);
+    EXPECT_EQ(cashOffice.GetNumberOfRoom(), 11);
+    EXPECT_EQ(cashOffice.GetArea(), 21);
+    EXPECT_EQ(cashOffice.GetNumberOfCounter(), 2);
+    const CCashOffice extremes(0, 2147483647, -2147483647 - 1);
+    EXPECT_EQ(extremes.GetNumberOfRoom(), 0);
+    EXPECT_EQ(extremes.GetArea(), 2147483647);
+    EXPECT_EQ(extremes.GetNumberOfCounter(), -2147483647 - 1);
+}
+
 // Cash offices are equal when number, area and counter all are.
 TEST(CashOfficeTest, EqualityIncludesTheCounter)
 {

@@ -1,20 +1,45 @@
-// Turning a calendar time into the six local fields, under a chosen time zone.
+// Dates and the system clock: instants to local fields and back, under chosen
+// time zones.
 #include "model/Date.h"
 #include "model/House.h"
 
+#include "CaseName.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
 
+using std::chrono::seconds;
+using TimePoint = CDate::TimePoint;
+
 // 3 April 2024, 09:05:07 UTC.
-constexpr std::time_t aprilMorning = 1712135107;
+constexpr int64_t aprilMorning = 1712135107;
+
+// 1 January of the year 0, 00:00:00 UTC.
+constexpr int64_t firstSecondOfYearZero = -62167219200;
+
+TimePoint At(int64_t secondsSinceEpoch)
+{
+    return TimePoint(seconds(secondsSinceEpoch));
+}
+
+// The instant as seconds since 1970, which a failure message shows readably.
+std::optional<int64_t> SecondsOf(const std::optional<TimePoint>& instant)
+{
+    if (!instant) {
+        return std::nullopt;
+    }
+    return instant->time_since_epoch().count();
+}
 
 // Sets TZ for one test and puts the previous value back afterwards.
 class ClockTest : public testing::Test {
@@ -36,22 +61,12 @@ protected:
         tzset();
     }
 
-    static void UseZone(const char* zone)
-    {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    // Only sets the variable: the conversions must notice it themselves.
+    static void UseZone(const char* zone) { setenv("TZ", zone, 1); }
 
-    static CDate LocalDateOf(std::time_t calendarTime)
+    static CDate LocalDateOf(int64_t secondsSinceEpoch)
     {
-        uint32_t day = 99;
-        uint32_t month = 99;
-        uint32_t year = 99;
-        uint32_t hour = 99;
-        uint32_t minute = 99;
-        uint32_t second = 99;
-        GetLocalDateTime(calendarTime, day, month, year, hour, minute, second);
-        return {day, month, year, hour, minute, second};
+        return CDate::FromTimePoint(At(secondsSinceEpoch));
     }
 
 private:
@@ -79,6 +94,19 @@ TEST_F(ClockTest, ZoneOffsetsShiftTheFields)
     EXPECT_EQ(LocalDateOf(aprilMorning).ToString(), "03.04.2024 - 23:05:07");
 }
 
+// A zone set with setenv alone, without tzset, is the one the next call uses.
+TEST_F(ClockTest, ConversionsFollowAChangedZone)
+{
+    const CDate tokyoMorning(3, 4, 2024, 18, 5, 7);
+    UseZone("UTC");
+    EXPECT_EQ(LocalDateOf(aprilMorning).ToString(), "03.04.2024 - 09:05:07");
+    UseZone("Asia/Tokyo");
+    EXPECT_EQ(LocalDateOf(aprilMorning).ToString(), "03.04.2024 - 18:05:07");
+    EXPECT_EQ(SecondsOf(tokyoMorning.ToTimePoint()), aprilMorning);
+    UseZone("UTC");
+    EXPECT_EQ(SecondsOf(tokyoMorning.ToTimePoint()), aprilMorning + 32400); // 9 hours later
+}
+
 // Month and year boundaries, and instants before 1970.
 TEST_F(ClockTest, ConvertsAroundBoundaries)
 {
@@ -89,14 +117,158 @@ TEST_F(ClockTest, ConvertsAroundBoundaries)
     EXPECT_EQ(LocalDateOf(2145916799).ToString(), "31.12.2037 - 23:59:59");
 }
 
-// A time that local time cannot express gives all six fields 0, which is invalid.
-TEST_F(ClockTest, UnconvertibleTimeGivesAnInvalidZeroDate)
+// Any duration of the system clock rounds down to the second, toward the past.
+TEST_F(ClockTest, FromTimePointRoundsTowardThePast)
+{
+    using namespace std::chrono_literals;
+    using std::chrono::system_clock;
+    UseZone("UTC");
+    const system_clock::time_point epoch;
+    EXPECT_EQ(CDate::FromTimePoint(epoch - 500ms).ToString(), "31.12.1969 - 23:59:59");
+    EXPECT_EQ(CDate::FromTimePoint(epoch - 1ns).ToString(), "31.12.1969 - 23:59:59");
+    EXPECT_EQ(CDate::FromTimePoint(epoch + 999'999us).ToString(), "01.01.1970 - 00:00:00");
+    EXPECT_EQ(CDate::FromTimePoint(At(aprilMorning) + 1500ms).ToString(), "03.04.2024 - 09:05:08");
+    const std::chrono::time_point<system_clock, std::chrono::minutes> minute(
+        std::chrono::minutes(aprilMorning / 60));
+    EXPECT_EQ(CDate::FromTimePoint(minute).ToString(), "03.04.2024 - 09:05:00");
+}
+
+// Year 0 is the first a date holds; the second before it, or an instant beyond
+// any calendar, gives all six fields 0, never a wrapped year.
+TEST_F(ClockTest, YearsThatDoNotFitGiveTheZeroDate)
 {
     if constexpr (sizeof(std::time_t) < sizeof(int64_t)) {
-        GTEST_SKIP() << "every 32-bit time_t is a year that local time can express";
+        GTEST_SKIP() << "a 32-bit time_t reaches back to 1901 only";
     }
+    const CDate zero(0, 0, 0, 0, 0, 0);
     UseZone("UTC");
-    const CDate date = LocalDateOf(std::numeric_limits<std::time_t>::max());
+    EXPECT_EQ(LocalDateOf(firstSecondOfYearZero).ToString(), "01.01.0 - 00:00:00");
+    EXPECT_EQ(SecondsOf(CDate(1, 1, 0, 0, 0, 0).ToTimePoint()), firstSecondOfYearZero);
+    for (const int64_t beyond : {firstSecondOfYearZero - 1, std::numeric_limits<int64_t>::min()}) {
+        const CDate date = LocalDateOf(beyond);
+        EXPECT_TRUE(date == zero) << beyond << " gave " << date.ToString();
+        EXPECT_FALSE(date.IsValid());
+    }
+    // Local time one hour ahead reaches year 0 an hour earlier.
+    UseZone("XYZ-1");
+    EXPECT_EQ(LocalDateOf(firstSecondOfYearZero - 3600).ToString(), "01.01.0 - 00:00:00");
+    EXPECT_TRUE(LocalDateOf(firstSecondOfYearZero - 3601) == zero);
+}
+
+struct RoundTripCase {
+    const char* name;
+    const char* zone;
+    CDate local;
+    int64_t instant;
+};
+
+std::ostream& operator<<(std::ostream& out, const RoundTripCase& roundTrip)
+{
+    return out << roundTrip.name;
+}
+
+class ClockRoundTripTest : public ClockTest, public testing::WithParamInterface<RoundTripCase> {};
+
+// Local fields and the instant they name convert into each other exactly.
+TEST_P(ClockRoundTripTest, ConvertsBothWays)
+{
+    UseZone(GetParam().zone);
+    EXPECT_EQ(LocalDateOf(GetParam().instant).ToString(), GetParam().local.ToString());
+    EXPECT_EQ(SecondsOf(GetParam().local.ToTimePoint()), GetParam().instant);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, ClockRoundTripTest,
+    testing::Values(
+        RoundTripCase{"Utc", "UTC", {3, 4, 2024, 9, 5, 7}, aprilMorning},
+        RoundTripCase{"UtcLeapDay", "UTC", {29, 2, 2000, 23, 59, 59}, 951868799},
+        RoundTripCase{"UtcBefore1970", "UTC", {27, 12, 1978, 0, 0, 0}, 283564800},
+        RoundTripCase{"BerlinWinter", "Europe/Berlin", {3, 1, 2024, 12, 0, 0}, 1704279600},
+        RoundTripCase{"BerlinSummer", "Europe/Berlin", {3, 7, 2024, 12, 0, 0}, 1720000800},
+        RoundTripCase{"BerlinBeforeTheGap", "Europe/Berlin", {31, 3, 2024, 1, 59, 59}, 1711846799},
+        RoundTripCase{"BerlinAfterTheGap", "Europe/Berlin", {31, 3, 2024, 3, 0, 0}, 1711846800},
+        RoundTripCase{"HalfHourZone", "Asia/Kolkata", {3, 4, 2024, 14, 35, 7}, aprilMorning},
+        RoundTripCase{"QuarterHourZone", "Asia/Kathmandu", {3, 4, 2024, 14, 50, 7}, aprilMorning},
+        RoundTripCase{
+            "HalfHourShiftRepeated", "Australia/Lord_Howe", {7, 4, 2024, 1, 59, 59}, 1712415599}),
+    CaseName());
+
+struct MissingLocalTimeCase {
+    const char* name;
+    const char* zone;
+    CDate local;
+};
+
+std::ostream& operator<<(std::ostream& out, const MissingLocalTimeCase& missing)
+{
+    return out << missing.name;
+}
+
+class ClockMissingLocalTimeTest : public ClockTest,
+                                  public testing::WithParamInterface<MissingLocalTimeCase> {};
+
+// No instant: the date is not valid, a change of offset skipped the local
+// time, or the instant lies beyond what the clock conversion reaches.
+TEST_P(ClockMissingLocalTimeTest, ToTimePointIsEmpty)
+{
+    UseZone(GetParam().zone);
+    EXPECT_EQ(SecondsOf(GetParam().local.ToTimePoint()), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClockMissingLocalTimeTest,
+    testing::Values(
+        MissingLocalTimeCase{"InvalidDay", "UTC", {31, 4, 2024, 12, 0, 0}},
+        MissingLocalTimeCase{"InvalidSecond", "UTC", {1, 4, 2024, 12, 0, 60}},
+        MissingLocalTimeCase{"ZeroDate", "UTC", {0, 0, 0, 0, 0, 0}},
+        MissingLocalTimeCase{"BerlinSkippedHour", "Europe/Berlin", {31, 3, 2024, 2, 30, 0}},
+        MissingLocalTimeCase{"BerlinSkippedHourStart", "Europe/Berlin", {31, 3, 2024, 2, 0, 0}},
+        MissingLocalTimeCase{
+            "LordHoweSkippedHalfHour", "Australia/Lord_Howe", {6, 10, 2024, 2, 15, 0}},
+        MissingLocalTimeCase{"SamoaSkippedDay", "Pacific/Apia", {30, 12, 2011, 12, 0, 0}},
+        MissingLocalTimeCase{"LastYear", "UTC", {31, 12, 4294967295U, 23, 59, 59}}),
+    CaseName());
+
+// Where the clock goes back, a local time names the earlier of its two instants.
+TEST_F(ClockTest, RepeatedLocalTimeGivesTheEarlierInstant)
+{
+    UseZone("Europe/Berlin");
+    // 27 October 2024: 02:30 local is 00:30 UTC in summer time, 01:30 UTC after.
+    const int64_t summerTime = 1729989000;
+    const int64_t winterTime = summerTime + 3600;
+    EXPECT_EQ(LocalDateOf(summerTime).ToString(), "27.10.2024 - 02:30:00");
+    EXPECT_EQ(LocalDateOf(winterTime).ToString(), "27.10.2024 - 02:30:00");
+    EXPECT_EQ(SecondsOf(CDate(27, 10, 2024, 2, 30, 0).ToTimePoint()), summerTime);
+}
+
+// FromTimePoint(t).ToTimePoint() is t for every second, but for the later of
+// two instants with one local time, which gives the earlier.
+TEST_F(ClockTest, ConversionsAreInverseEverywhereButTheRepeatedHour)
+{
+    UseZone("Europe/Berlin");
+    // Every hour of 2024 in Berlin, then every second around its fall back.
+    for (int64_t instant = 1704063600; instant < 1735686000; instant += 3600) {
+        if (instant < 1729987200 || instant >= 1729994400) {
+            ASSERT_EQ(SecondsOf(LocalDateOf(instant).ToTimePoint()), instant);
+        }
+    }
+    int64_t repeated = 0;
+    for (int64_t instant = 1729987200 - 600; instant < 1729994400 + 600; ++instant) {
+        const std::optional<int64_t> back = SecondsOf(LocalDateOf(instant).ToTimePoint());
+        ASSERT_TRUE(back.has_value()) << instant;
+        if (*back != instant) {
+            ++repeated;
+            EXPECT_EQ(*back, instant - 3600);
+        }
+    }
+    EXPECT_EQ(repeated, 3600);
+}
+
+// An instant far beyond any calendar gives all six fields 0, which is invalid.
+TEST_F(ClockTest, UnconvertibleTimeGivesAnInvalidZeroDate)
+{
+    UseZone("UTC");
+    const CDate date = LocalDateOf(std::numeric_limits<int64_t>::max());
     EXPECT_TRUE(date == CDate(0, 0, 0, 0, 0, 0)) << date.DebugInfo();
     EXPECT_FALSE(date.IsValid());
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <ostream>
@@ -173,6 +174,19 @@ TEST(DateTest, EqualityComparesAllSixFields)
     copy = date;
     EXPECT_TRUE(copy == date);
     EXPECT_EQ(copy.ToString(), "27.12.1978 - 10:20:30");
+}
+
+// Each accessor gives its own field as stored, the extremes included.
+TEST(DateTest, AccessorsGiveTheStoredFields)
+{
+    const auto fieldsOf = [](const CDate& date) {
+        return std::array<uint32_t, 6>{date.GetDay(),  date.GetMonth(),  date.GetYear(),
+                                       date.GetHour(), date.GetMinute(), date.GetSecond()};
+    };
+    EXPECT_EQ(fieldsOf(CDate(27, 12, 1978, 1, 2, 3)),
+              (std::array<uint32_t, 6>{27, 12, 1978, 1, 2, 3}));
+    EXPECT_EQ(fieldsOf(CDate(0, 4294967295U, 0, 4294967295U, 0, AsUnsigned(-1))),
+              (std::array<uint32_t, 6>{0, 4294967295U, 0, 4294967295U, 0, 4294967295U}));
 }
 
 // A default-constructed date holds the local time of its construction.

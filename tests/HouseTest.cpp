@@ -224,6 +224,30 @@ TEST(HouseTest, IsValidJudgesTheDateNotTheRoomRanges)
     EXPECT_TRUE(MakeHouse({CRoom(0, 0), CRoom(-5, 500), r1}).IsValid());
 }
 
+// The accessors show the founding date and the rooms, as plain rooms in the
+// order they were added.
+TEST(HouseTest, AccessorsShowDateAndRoomsInOrder)
+{
+    CHouse house(CDate(1, 2, 2003, 4, 5, 6));
+    EXPECT_EQ(house.GetRoomCount(), 0U);
+    EXPECT_TRUE(house.GetRooms().empty());
+
+    house.AddRoom(CCashOffice(11, 21, 2));
+    house.AddRoom(CRoom(10, 20));
+    house.AddRoom(CRoom(-2147483647 - 1, 2147483647));
+    house.AddRoom(CRoom(10, 20));
+
+    EXPECT_EQ(house.GetDateOfFoundation().ToString(), "01.02.2003 - 04:05:06");
+    EXPECT_EQ(house.GetRoomCount(), 3U);
+    std::vector<std::string> rooms;
+    for (const CRoom& room : house.GetRooms()) {
+        rooms.push_back(room.ClassName() + " " + std::to_string(room.GetNumberOfRoom()) + "/" +
+                        std::to_string(room.GetArea()));
+    }
+    EXPECT_EQ(rooms, (std::vector<std::string>{"CRoom 11/21", "CRoom 10/20",
+                                               "CRoom -2147483648/2147483647"}));
+}
+
 // The largest room count divided by the size of one room, on either word size.
 TEST(HouseTest, MaxRoomCountFollowsTheWordSize)
 {

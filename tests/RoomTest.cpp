@@ -85,6 +85,17 @@ TEST(RoomTest, EqualityComparesNumberAndArea)
     EXPECT_FALSE(room == CRoom(20, 10));
 }
 
+// The accessors give number and area as stored, the extremes included.
+TEST(RoomTest, AccessorsGiveNumberAndArea)
+{
+    const CRoom room(10, 20);
+    EXPECT_EQ(room.GetNumberOfRoom(), 10);
+    EXPECT_EQ(room.GetArea(), 20);
+    const CRoom extremes(-2147483647 - 1, 2147483647);
+    EXPECT_EQ(extremes.GetNumberOfRoom(), -2147483647 - 1);
+    EXPECT_EQ(extremes.GetArea(), 2147483647);
+}
+
 // A room made or overwritten from a cash office is a plain room.
 TEST(RoomTest, CopyFromCashOfficeKeepsOnlyTheRoomPart)
 {

@@ -1,18 +1,30 @@
-// Uses the installed library through CBasicClass pointers only, prints what
-// it gets, and fails when any text or result differs from the expected one.
+// Uses the installed library as a program would: through CBasicClass
+// pointers, the accessors, the standard containers, the clock conversions,
+// FromString and {fmt}. Prints what it gets and fails when any text or result
+// differs from the expected one.
 #include "model/BasicClass.h"
 #include "model/CashOffice.h"
 #include "model/Date.h"
+#include "model/Format.h"
 #include "model/House.h"
 #include "model/Room.h"
 
+#include <fmt/format.h>
+
+#include <chrono>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
-int main()
+namespace {
+
+// The protocol, through base pointers.
+void PrintProtocol(std::ostream& printed)
 {
     auto house = std::make_unique<CHouse>(CDate(27, 12, 1978, 0, 0, 0));
     house->AddRoom(CCashOffice(10, 20, 1));
@@ -23,13 +35,49 @@ int main()
     objects.push_back(std::make_unique<CCashOffice>(11, 21, 2));
     objects.push_back(std::move(house));
 
-    std::ostringstream printed;
     for (const auto& object : objects) {
         printed << object->ClassName() << ": " << *object << '\n';
     }
     // Room given a cash office: accepted as a room. The reverse is refused.
     printed << objects[1]->Assign(objects[2].get()) << objects[2]->Assign(objects[1].get())
             << objects[3]->IsEqual(objects[3].get()) << objects[0]->IsValid() << '\n';
+}
+
+// Values read back, compared, ordered, hashed, converted and formatted.
+void PrintValues(std::ostream& printed)
+{
+    CHouse house(CDate(27, 12, 1978, 0, 0, 0));
+    house.AddRoom(CCashOffice(11, 21, 2));
+    house.AddRoom(CRoom(10, 20));
+    for (const CRoom& room : house.GetRooms()) {
+        printed << room.GetNumberOfRoom() << '/' << room.GetArea() << ' ';
+    }
+    printed << house.GetRoomCount() << ' ' << house.GetDateOfFoundation().GetYear() << '\n';
+
+    std::unordered_set<CRoom> rooms(house.GetRooms().begin(), house.GetRooms().end());
+    rooms.insert(CCashOffice(10, 20, 7)); // already there, as a room
+    const std::set<CDate> dates = {CDate(1, 1, 2000, 0, 0, 0), CDate(27, 12, 1978, 0, 0, 0),
+                                   CDate(31, 12, 1999, 23, 59, 59)};
+    printed << rooms.size() << ' ' << dates.begin()->ToString() << ' '
+            << (CRoom(1, 2) != CRoom(2, 1)) << '\n';
+
+    const std::optional<CDate> read = CDate::FromString("03.04.2024 - 12:00:00");
+    const std::optional<CDate::TimePoint> instant = read ? read->ToTimePoint() : std::nullopt;
+    const bool roundTrip = instant && CDate::FromTimePoint(*instant) == *read;
+    const bool clockReads = CDate::FromTimePoint(std::chrono::system_clock::now()).IsValid();
+    printed << roundTrip << clockReads << CDate::FromString("3.4.2024 - 12:00:00").has_value()
+            << '\n';
+
+    printed << fmt::format("[{:>25}]\n", house.GetDateOfFoundation());
+}
+
+} // namespace
+
+int main()
+{
+    std::ostringstream printed;
+    PrintProtocol(printed);
+    PrintValues(printed);
 
     const std::string expected =
         "CDate: 03.04.2024 - 09:05:07\n"
@@ -37,7 +85,11 @@ int main()
         "CCashOffice: Room no. 11 covers an area of 21 square feet.\n Counter no. 2.\n\n"
         "CHouse: The house was founded on 27.12.1978 - 00:00:00 and consists of 1 rooms: \n"
         "   Room no. 10 covers an area of 20 square feet.\n\n\n"
-        "1011\n";
+        "1011\n"
+        "11/21 10/20 2 1978\n"
+        "2 27.12.1978 - 00:00:00 1\n"
+        "110\n"
+        "[    27.12.1978 - 00:00:00]\n";
 
     std::cout << printed.str();
     if (printed.str() != expected) {
