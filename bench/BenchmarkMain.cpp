@@ -6,6 +6,7 @@ int main(int argc, char** argv)
 {
     bench::RegisterTextBenchmarks();
     bench::RegisterHouseBenchmarks();
+    bench::RegisterParseBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -12,5 +12,6 @@ namespace bench {
 
 void RegisterTextBenchmarks();
 void RegisterHouseBenchmarks();
+void RegisterParseBenchmarks();
 
 } // namespace bench

@@ -10,6 +10,7 @@ over the visits per iteration. Targets:
   Text/*                 ratio at most 3.5
   House/FindRoom, AddRoom ratio at most 1.3
   House/CopyEqualSize    no allocation per copy
+  Parse/FromString       ratio at most 0.25
 """
 import json
 import sys
@@ -40,6 +41,8 @@ def target(case, ratio, model):
         return f"<= 3.5: {'met' if ratio <= 3.5 else 'MISSED'}"
     if case in ("House/FindRoom", "House/AddRoom"):
         return f"<= 1.3: {'met' if ratio <= 1.3 else 'MISSED'}"
+    if case == "Parse/FromString":
+        return f"<= 0.25: {'met' if ratio <= 0.25 else 'MISSED'}"
     if case == "House/CopyEqualSize":
         allocations = model.get("allocs_per_copy", 0.0)
         return f"0 allocs: {'met' if allocations == 0 else 'MISSED'}"
