@@ -1,8 +1,10 @@
-# Installs the headers under include/house/model/, the library and a CMake
-# package, so that a consumer writes
+# Installs the headers under include/house/model/ (the generated Export.h
+# among them), the library, the demo, a CMake package and a pkg-config file,
+# so that a consumer writes
 #   find_package(house CONFIG REQUIRED)
 #   target_link_libraries(app PRIVATE house::model)
-# and includes "model/House.h".
+# or `c++ app.cpp $(pkg-config --cflags --libs house)`, and includes
+# "model/House.h".
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -17,22 +19,35 @@ install(
   PATTERN "*.h"
   # Included by the library's sources only.
   PATTERN "HashMixing.h" EXCLUDE)
+install(FILES "${PROJECT_BINARY_DIR}/export/model/Export.h"
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model" COMPONENT house_Development)
 
 install(
   TARGETS house_model
   EXPORT houseTargets
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT house_Development
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT house_Runtime
-  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT house_Runtime)
+          NAMELINK_COMPONENT house_Development
+  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT house_Runtime
+  INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house")
 
-install(TARGETS house-demo RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT house_Runtime)
+if(HOUSE_BUILD_DEMO)
+  # A dynamically linked demo finds the library in the installed tree,
+  # wherever that tree was installed to.
+  get_target_property(demo_links_statically house-demo HOUSE_LINKS_STATICALLY)
+  if(NOT demo_links_statically)
+    file(RELATIVE_PATH demo_to_libraries "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_LIBDIR}")
+    set_target_properties(house-demo PROPERTIES INSTALL_RPATH "$ORIGIN/${demo_to_libraries}")
+  endif()
+  install(TARGETS house-demo RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
+                                     COMPONENT house_Runtime)
+endif()
 
 install(
   EXPORT houseTargets
   NAMESPACE house::
   DESTINATION "${HOUSE_INSTALL_CMAKEDIR}"
   COMPONENT house_Development)
-
 configure_package_config_file(
   "${PROJECT_SOURCE_DIR}/cmake/houseConfig.cmake.in" "${PROJECT_BINARY_DIR}/houseConfig.cmake"
   INSTALL_DESTINATION "${HOUSE_INSTALL_CMAKEDIR}")
@@ -41,3 +56,15 @@ write_basic_package_version_file("${PROJECT_BINARY_DIR}/houseConfigVersion.cmake
 install(FILES "${PROJECT_BINARY_DIR}/houseConfig.cmake"
               "${PROJECT_BINARY_DIR}/houseConfigVersion.cmake"
         DESTINATION "${HOUSE_INSTALL_CMAKEDIR}" COMPONENT house_Development)
+
+# The pkg-config file finds the prefix from its own place, so the installed
+# tree can move; a static library's users also need its static define.
+file(RELATIVE_PATH HOUSE_PC_PREFIX_FROM_PCDIR "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" HOUSE_PC_PREFIX_FROM_PCDIR "${HOUSE_PC_PREFIX_FROM_PCDIR}")
+set(HOUSE_PC_CFLAGS "")
+if(NOT BUILD_SHARED_LIBS)
+  set(HOUSE_PC_CFLAGS " -DHOUSE_MODEL_STATIC_DEFINE")
+endif()
+configure_file("${PROJECT_SOURCE_DIR}/cmake/house.pc.in" "${PROJECT_BINARY_DIR}/house.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/house.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig"
+        COMPONENT house_Development)

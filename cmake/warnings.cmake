@@ -1,5 +1,6 @@
 # The project's own warning set, applied PRIVATE to its own targets only, so
-# that a consumer's build never inherits it.
+# that a consumer's build never inherits it. CMAKE_COMPILE_WARNING_AS_ERROR
+# (set by the presets) makes them errors.
 function(house_enable_warnings target)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     return()
@@ -17,7 +18,4 @@ function(house_enable_warnings target)
             -Woverloaded-virtual
             $<$<CXX_COMPILER_ID:GNU>:-Wsuggest-override>
             $<$<CXX_COMPILER_ID:Clang>:-Winconsistent-missing-destructor-override>)
-  if(HOUSE_WARNINGS_AS_ERRORS)
-    target_compile_options(${target} PRIVATE -Werror)
-  endif()
 endfunction()

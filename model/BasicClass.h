@@ -1,5 +1,9 @@
 #pragma once
 
+// HOUSE_MODEL_EXPORT marks what a shared build of the library exports; CMake's
+// GenerateExportHeader writes this header into the build tree.
+#include "model/Export.h"
+
 #include <iosfwd>
 #include <sstream>
 #include <string>
@@ -8,7 +12,7 @@
 // CBasicClass pointer can render, dump, name, copy, compare and check any
 // object through it. No operation throws or writes anywhere; a refusal is a
 // false result.
-class CBasicClass {
+class HOUSE_MODEL_EXPORT CBasicClass {
 public:
     virtual ~CBasicClass();
 
@@ -72,4 +76,4 @@ protected:
 
 // Writes the object's ToString text, so that any object can be streamed
 // (std::cout << house) and shows readably in test failure messages.
-std::ostream& operator<<(std::ostream& out, const CBasicClass& object);
+HOUSE_MODEL_EXPORT std::ostream& operator<<(std::ostream& out, const CBasicClass& object);

@@ -13,7 +13,8 @@
 // room.
 // Moves are left undeclared on purpose: a cash office is copied only through
 // its virtual copy assignment, which rvalues use too.
-class CCashOffice : public CRoom { // NOLINT(cppcoreguidelines-special-member-functions)
+// NOLINTNEXTLINE(cppcoreguidelines-special-member-functions)
+class HOUSE_MODEL_EXPORT CCashOffice : public CRoom {
 public:
     // Constructs the room part from number and area, then stores the counter;
     // nothing is checked.
@@ -63,7 +64,7 @@ private:
 // Hashes the room part and the counter, as the equality operator compares
 // them. Seen as a room, a cash office hashes by std::hash<CRoom>.
 namespace std {
-template <> struct hash<CCashOffice> {
+template <> struct HOUSE_MODEL_EXPORT hash<CCashOffice> {
     [[nodiscard]] std::size_t operator()(const CCashOffice& cashOffice) const noexcept;
 };
 } // namespace std

@@ -13,7 +13,7 @@
 // A calendar date with a time of day to the second, in local time. Any six
 // values can be stored, rendered, copied and compared; only IsValid judges
 // whether they form a real moment of the Gregorian calendar.
-class CDate : public CBasicClass {
+class HOUSE_MODEL_EXPORT CDate : public CBasicClass {
 public:
     // A whole-second instant of the system clock. Its 64-bit count of seconds
     // reaches far beyond the nanosecond clock's 292 years either side of 1970.
@@ -116,7 +116,7 @@ private:
 // Hashes all six fields, so that equal dates hash equal:
 //   std::unordered_set<CDate> seen;
 namespace std {
-template <> struct hash<CDate> {
+template <> struct HOUSE_MODEL_EXPORT hash<CDate> {
     [[nodiscard]] std::size_t operator()(const CDate& date) const noexcept;
 };
 } // namespace std
@@ -124,9 +124,9 @@ template <> struct hash<CDate> {
 // Reads the clock once and fills the six fields with that instant's local date
 // and time, in the zone that TZ selects at the time of the call. When the
 // clock cannot be read or converted, all six are 0.
-void GetLocalDateTime(uint32_t& day, uint32_t& month, uint32_t& year, uint32_t& hour,
-                      uint32_t& minute, uint32_t& second);
+HOUSE_MODEL_EXPORT void GetLocalDateTime(uint32_t& day, uint32_t& month, uint32_t& year,
+                                         uint32_t& hour, uint32_t& minute, uint32_t& second);
 
 // The Gregorian rule: divisible by 4, and by 400 or not by 100. The year 0 is
 // a leap year.
-[[nodiscard]] bool IsLeapYear(uint32_t year);
+[[nodiscard]] HOUSE_MODEL_EXPORT bool IsLeapYear(uint32_t year);

@@ -12,7 +12,7 @@
 // A house: a founding date and the rooms it was given, in the order they were
 // added, no two of them equal. The house keeps its own plain room copies: a
 // cash office put into a house enters it as an ordinary room.
-class CHouse : public CBasicClass {
+class HOUSE_MODEL_EXPORT CHouse : public CBasicClass {
 public:
     using RoomList = std::list<CRoom>;
 
@@ -93,7 +93,7 @@ private:
 // Hashes the founding date and the set of rooms, whatever their order, as the
 // equality operator compares them.
 namespace std {
-template <> struct hash<CHouse> {
+template <> struct HOUSE_MODEL_EXPORT hash<CHouse> {
     [[nodiscard]] std::size_t operator()(const CHouse& house) const noexcept;
 };
 } // namespace std

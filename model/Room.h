@@ -9,7 +9,7 @@
 
 // A room: a number and a floor area in square feet. Any pair of integers can
 // be stored; only IsValid judges them.
-class CRoom : public CBasicClass {
+class HOUSE_MODEL_EXPORT CRoom : public CBasicClass {
 public:
     // Stores number and area unchanged and unchecked.
     CRoom(int32_t number, int32_t area);
@@ -64,7 +64,7 @@ private:
 // cash office seen as a room hashes as that room:
 //   std::unordered_set<CRoom> rooms;
 namespace std {
-template <> struct hash<CRoom> {
+template <> struct HOUSE_MODEL_EXPORT hash<CRoom> {
     [[nodiscard]] std::size_t operator()(const CRoom& room) const noexcept;
 };
 } // namespace std

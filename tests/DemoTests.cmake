@@ -1,0 +1,26 @@
+# Runs the real demo executable as a child process: the demo that the README's
+# run line builds, for its transcript and its exit status, and a dynamically
+# linked twin built from the same sources, for the tests that fake its clock by
+# preloading libfaketime (which a static executable never loads).
+add_executable(house-demo-dynamic "${PROJECT_SOURCE_DIR}/app/main.cpp")
+target_link_libraries(house-demo-dynamic PRIVATE house::model)
+house_enable_warnings(house-demo-dynamic)
+
+add_executable(house_demo_tests DemoTest.cpp)
+target_link_libraries(house_demo_tests PRIVATE GTest::gmock GTest::gtest_main)
+# The clock tests skip, giving this reason, where they cannot run.
+find_library(HOUSE_LIBFAKETIME NAMES libfaketime.so.1 PATH_SUFFIXES faketime
+             DOC "libfaketime, to run the demo under a fixed clock")
+set(fake_clock_unavailable "")
+if(NOT HOUSE_LIBFAKETIME)
+  set(fake_clock_unavailable "libfaketime (Debian package faketime) was not found")
+endif()
+target_compile_definitions(
+  house_demo_tests
+  PRIVATE HOUSE_DEMO_PATH="$<TARGET_FILE:house-demo>"
+          HOUSE_DYNAMIC_DEMO_PATH="$<TARGET_FILE:house-demo-dynamic>"
+          HOUSE_LIBFAKETIME="$<$<BOOL:${HOUSE_LIBFAKETIME}>:${HOUSE_LIBFAKETIME}>"
+          HOUSE_FAKE_CLOCK_UNAVAILABLE="${fake_clock_unavailable}")
+add_dependencies(house_demo_tests house-demo house-demo-dynamic)
+house_enable_warnings(house_demo_tests)
+gtest_discover_tests(house_demo_tests)

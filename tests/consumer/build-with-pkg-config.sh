@@ -1,0 +1,36 @@
+#!/bin/sh
+# Builds and runs the consumer program as a project without CMake would: with
+# the compiler and the flags pkg-config gives for the installed house.pc.
+#
+# Usage: build-with-pkg-config.sh PKG_CONFIG_DIR BUILD_DIR static|shared
+#                                 fmt|fmt-header-only CXX [COMPILER FLAG...]
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+pkg_config_dir=$1
+build=$2
+linkage=$3
+fmt=$4
+cxx=$5
+shift 5
+
+static=
+if [ "$linkage" = static ]; then
+    static=--static
+fi
+# The dependency goes into the program that includes model/Format.h; a build
+# for another word size or standard library compiles {fmt} from its headers.
+if [ "$fmt" = fmt-header-only ]; then
+    fmt_flags=-DFMT_HEADER_ONLY
+else
+    fmt_flags=$(pkg-config --cflags --libs fmt)
+fi
+house_cflags=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config --cflags house)
+house_libs=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config $static --libs house)
+libdir=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config --variable=libdir house)
+echo "house: $house_cflags $house_libs"
+
+mkdir -p "$build"
+# shellcheck disable=SC2086 # the flags are lists of words
+"$cxx" "$@" $house_cflags "$here/main.cpp" -o "$build/house-consumer" $house_libs $fmt_flags \
+    "-Wl,-rpath,$libdir"
+"$build/house-consumer"
