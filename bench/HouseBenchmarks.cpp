@@ -10,7 +10,7 @@
 // visits per iteration in counter visits), and the copies report their
 // allocations per copy. Each benchmark checks its data before or after
 // measuring, so that a wrong result cannot pass for a fast one.
-#include "AllocationCounter.h"
+#include "AllocationCounter.h" // tests/AllocationCounter.h
 #include "PlainValues.h"
 #include "Registration.h"
 
@@ -220,14 +220,14 @@ void CopyModel(benchmark::State& state, bool equalSizes)
     // house changes every room it has and, for other sizes, grows it, and
     // every copy from the other changes them back and shrinks it again.
     CHouse target = other;
-    const std::size_t allocationsBefore = bench::AllocationCount();
+    const std::size_t allocationsBefore = allocation_counter::Count();
     for ([[maybe_unused]] auto iteration : state) {
         target = larger;
         benchmark::DoNotOptimize(target);
         target = other;
         benchmark::DoNotOptimize(target);
     }
-    const std::size_t allocations = bench::AllocationCount() - allocationsBefore;
+    const std::size_t allocations = allocation_counter::Count() - allocationsBefore;
     // A whole comparison takes N * N / 2 steps; the last room of the house
     // copied last, and no room of the one before, tell the copies apart.
     const PlainRoom lastOfOther = NthRoom(OtherCount(count, equalSizes) - 1, count);
@@ -247,14 +247,14 @@ void CopyBaseline(benchmark::State& state, bool equalSizes)
     const PlainList larger = PlainListOf(count, 0);
     const PlainList other = PlainListOf(OtherCount(count, equalSizes), count);
     PlainList target = other;
-    const std::size_t allocationsBefore = bench::AllocationCount();
+    const std::size_t allocationsBefore = allocation_counter::Count();
     for ([[maybe_unused]] auto iteration : state) {
         target = larger;
         benchmark::DoNotOptimize(target);
         target = other;
         benchmark::DoNotOptimize(target);
     }
-    const std::size_t allocations = bench::AllocationCount() - allocationsBefore;
+    const std::size_t allocations = allocation_counter::Count() - allocationsBefore;
     if (target.size() != other.size() || !std::equal(target.begin(), target.end(), other.begin())) {
         state.SkipWithError("the copy does not equal its source");
         return;

@@ -2,7 +2,7 @@
 // user writes without it, sscanf with "%u.%u.%u - %u:%u:%u". Both read the
 // same texts, written by ToString from dates of every field width, and both
 // are checked to read every text as its date before they are timed.
-#include "AllocationCounter.h"
+#include "AllocationCounter.h" // tests/AllocationCounter.h
 #include "Registration.h"
 
 #include "model/Date.h"
@@ -77,7 +77,7 @@ void MeasureReading(benchmark::State& state)
             return;
         }
     }
-    const std::size_t allocationsBefore = bench::AllocationCount();
+    const std::size_t allocationsBefore = allocation_counter::Count();
     for ([[maybe_unused]] auto iteration : state) {
         for (const DateText& dateText : texts) {
             std::optional<CDate> read = Read(dateText.text);
@@ -87,7 +87,7 @@ void MeasureReading(benchmark::State& state)
     const auto textsRead =
         static_cast<double>(state.iterations()) * static_cast<double>(texts.size());
     state.counters["allocs_per_text"] = benchmark::Counter(
-        static_cast<double>(bench::AllocationCount() - allocationsBefore) / textsRead);
+        static_cast<double>(allocation_counter::Count() - allocationsBefore) / textsRead);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
 }
 

@@ -3,7 +3,7 @@
 // the expected text, so a benchmark whose two sides build different texts
 // reports an error instead of a time. Both sides are reached through the same
 // kind of call (std::function), so that costs them alike.
-#include "AllocationCounter.h"
+#include "AllocationCounter.h" // tests/AllocationCounter.h
 #include "Registration.h"
 #include "TextCases.h"
 
@@ -23,12 +23,12 @@ void MeasureText(benchmark::State& state, const std::string& expected,
         state.SkipWithError("the text differs from the expected text");
         return;
     }
-    const std::size_t allocationsBefore = bench::AllocationCount();
+    const std::size_t allocationsBefore = allocation_counter::Count();
     for ([[maybe_unused]] auto iteration : state) {
         std::string text = makeText();
         benchmark::DoNotOptimize(text);
     }
-    const std::size_t allocations = bench::AllocationCount() - allocationsBefore;
+    const std::size_t allocations = allocation_counter::Count() - allocationsBefore;
     state.counters["allocs_per_text"] = benchmark::Counter(static_cast<double>(allocations) /
                                                            static_cast<double>(state.iterations()));
     state.counters["bytes"] = benchmark::Counter(static_cast<double>(expected.size()));

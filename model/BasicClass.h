@@ -10,8 +10,10 @@
 
 // The object protocol shared by every domain class. Code that holds only a
 // CBasicClass pointer can render, dump, name, copy, compare and check any
-// object through it. No operation throws or writes anywhere; a refusal is a
-// false result.
+// object through it. No operation writes anywhere or throws an exception of
+// its own: a refusal is a false result. Running out of memory, while a text is
+// built or a house grows, lets std::bad_alloc propagate and leaves every
+// object as it was before the call.
 class HOUSE_MODEL_EXPORT CBasicClass {
 public:
     virtual ~CBasicClass();
@@ -44,6 +46,11 @@ protected:
     // A fresh, empty stream for one text, in the classic "C" locale: a
     // program's global locale must not put digit grouping into a text.
     [[nodiscard]] static std::ostringstream NewTextStream();
+
+    // The text built in `text`. Throws std::bad_alloc when the stream failed,
+    // which a string stream does only when it could not grow, so that a text
+    // is never returned cut short.
+    [[nodiscard]] static std::string TextOf(const std::ostringstream& text);
 
     // The rule every Assign follows: cast `other` down to `Class` with a test
     // of its run-time type, refuse null, unfitting types and the receiver

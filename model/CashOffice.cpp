@@ -18,7 +18,7 @@ std::string CCashOffice::ToString() const
 {
     std::ostringstream text = NewTextStream();
     text << CRoom::ToString() << " Counter no. " << m_nNumberOfCounter << ".\n";
-    return text.str();
+    return TextOf(text);
 }
 
 std::string CCashOffice::DebugInfo() const
@@ -27,7 +27,7 @@ std::string CCashOffice::DebugInfo() const
     text << CRoom::DebugInfo()
          << "DEBUG info for 'CCashOffice'\n      m_nNumberOfCounter = " << m_nNumberOfCounter
          << '\n';
-    return text.str();
+    return TextOf(text);
 }
 
 std::string CCashOffice::ClassName() const

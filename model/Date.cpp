@@ -42,7 +42,7 @@ std::string CDate::ToString() const
     text << std::setfill('0') << std::setw(2) << m_nDay << '.' << std::setw(2) << m_nMonth << '.'
          << m_nYear << " - " << std::setw(2) << m_nHour << ':' << std::setw(2) << m_nMinute << ':'
          << std::setw(2) << m_nSecond;
-    return text.str();
+    return TextOf(text);
 }
 
 std::string CDate::DebugInfo() const
@@ -56,7 +56,7 @@ std::string CDate::DebugInfo() const
     text << "\n      m_nHour   = " << m_nHour;
     text << "\n      m_nMinute = " << m_nMinute;
     text << "\n      m_nSecond = " << m_nSecond << '\n';
-    return text.str();
+    return TextOf(text);
 }
 
 std::string CDate::ClassName() const

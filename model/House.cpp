@@ -3,6 +3,7 @@
 #include "model/HashMixing.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -15,17 +16,24 @@ CHouse::CHouse(const CDate& dateOfFoundation) : m_dtDateOfFoundation(dateOfFound
 
 CHouse& CHouse::operator=(const CHouse& other)
 {
-    m_dtDateOfFoundation = other.m_dtDateOfFoundation;
     if (&other == this) {
         return *this;
     }
+    // Only the copies of the rooms this house lacks can fail, so they are made
+    // first, aside; what follows cannot fail, and a house of the same size
+    // copies without allocating at all.
+    const RoomList::size_type common = std::min(m_vecSet.size(), other.m_vecSet.size());
+    RoomList missing(std::next(other.m_vecSet.begin(), static_cast<std::ptrdiff_t>(common)),
+                     other.m_vecSet.end());
+
+    m_dtDateOfFoundation = other.m_dtDateOfFoundation;
     auto target = m_vecSet.begin();
-    auto source = other.m_vecSet.begin();
-    for (; target != m_vecSet.end() && source != other.m_vecSet.end(); ++target, ++source) {
+    for (auto source = other.m_vecSet.begin();
+         target != m_vecSet.end() && source != other.m_vecSet.end(); ++target, ++source) {
         *target = *source;
     }
     m_vecSet.erase(target, m_vecSet.end());
-    m_vecSet.insert(m_vecSet.end(), source, other.m_vecSet.end());
+    m_vecSet.splice(m_vecSet.end(), missing);
     return *this;
 }
 
@@ -68,7 +76,7 @@ std::string CHouse::ToString() const
     for (const CRoom& room : m_vecSet) {
         text << "   " << room.ToString() << '\n';
     }
-    return text.str();
+    return TextOf(text);
 }
 
 std::string CHouse::DebugInfo() const
@@ -79,7 +87,7 @@ std::string CHouse::DebugInfo() const
     for (const CRoom& room : m_vecSet) {
         text << "        " << room.ToString() << '\n';
     }
-    return text.str();
+    return TextOf(text);
 }
 
 std::string CHouse::ClassName() const

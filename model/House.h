@@ -28,8 +28,9 @@ public:
     ~CHouse() override = default;
 
     // Takes over the other house's founding date and rooms, in their order.
-    // Rooms already here are overwritten in place before any is added or
-    // removed, so houses of equal size copy without allocating.
+    // Rooms already here are overwritten in place, so houses of equal size
+    // copy without allocating. When memory runs out, std::bad_alloc
+    // propagates and the house is as it was.
     CHouse& operator=(const CHouse& other);
 
     // The founding date.
@@ -50,7 +51,8 @@ public:
 
     // Appends a plain copy of the room (a cash office gives its number and
     // area only). False, and the house unchanged, when an equal room is
-    // already here or the house is full (see MaxRoomCount).
+    // already here or the house is full (see MaxRoomCount). When memory runs
+    // out, std::bad_alloc propagates and the house is as it was.
     bool AddRoom(const CRoom& room);
 
     // True when a room with the same number and area is here.

@@ -17,7 +17,7 @@ std::string CRoom::ToString() const
 {
     std::ostringstream text = NewTextStream();
     text << "Room no. " << m_nNumberOfRoom << " covers an area of " << m_nArea << " square feet.\n";
-    return text.str();
+    return TextOf(text);
 }
 
 std::string CRoom::DebugInfo() const
@@ -27,7 +27,7 @@ std::string CRoom::DebugInfo() const
     // per line.
     text << "DEBUG info for 'CRoom'\n      m_nArea         = " << m_nArea
          << "\n      m_nNumberOfRoom = " << m_nNumberOfRoom << '\n';
-    return text.str();
+    return TextOf(text);
 }
 
 std::string CRoom::ClassName() const

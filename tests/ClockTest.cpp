@@ -4,9 +4,11 @@
 #include "model/House.h"
 
 #include "CaseName.h"
+#include "LocalTimeTexts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +110,23 @@ TEST_F(ClockTest, ConversionsFollowAChangedZone)
     EXPECT_EQ(SecondsOf(tokyoMorning.ToTimePoint()), aprilMorning + 32400); // 9 hours later
 }
 
+// The default construction reads the clock in the zone TZ names now, set with
+// setenv alone.
+TEST_F(ClockTest, DefaultConstructionFollowsAChangedZone)
+{
+    UseZone("UTC");
+    const CDate inUtc;
+    UseZone("Asia/Tokyo");
+    const std::time_t before = std::time(nullptr);
+    const CDate inTokyo;
+    const std::time_t after = std::time(nullptr);
+
+    tzset(); // for the C library's own conversion of the window
+    const std::vector<std::string> acceptable = LocalTimeTextsBetween(before, after);
+    EXPECT_NE(std::find(acceptable.begin(), acceptable.end(), inTokyo.ToString()), acceptable.end())
+        << inTokyo.ToString() << " after " << inUtc.ToString() << " in UTC";
+}
+
 // Month and year boundaries, and instants before 1970.
 TEST_F(ClockTest, ConvertsAroundBoundaries)
 {
@@ -137,9 +157,6 @@ TEST_F(ClockTest, FromTimePointRoundsTowardThePast)
 // any calendar, gives all six fields 0, never a wrapped year.
 TEST_F(ClockTest, YearsThatDoNotFitGiveTheZeroDate)
 {
-    if constexpr (sizeof(std::time_t) < sizeof(int64_t)) {
-        GTEST_SKIP() << "a 32-bit time_t reaches back to 1901 only";
-    }
     const CDate zero(0, 0, 0, 0, 0, 0);
     UseZone("UTC");
     EXPECT_EQ(LocalDateOf(firstSecondOfYearZero).ToString(), "01.01.0 - 00:00:00");
@@ -183,6 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"Utc", "UTC", {3, 4, 2024, 9, 5, 7}, aprilMorning},
         RoundTripCase{"UtcLeapDay", "UTC", {29, 2, 2000, 23, 59, 59}, 951868799},
         RoundTripCase{"UtcBefore1970", "UTC", {27, 12, 1978, 0, 0, 0}, 283564800},
+        RoundTripCase{"UtcPast2038", "UTC", {19, 1, 2038, 3, 14, 8}, 2147483648},
+        RoundTripCase{"Utc2100", "UTC", {1, 1, 2100, 0, 0, 0}, 4102444800},
+        RoundTripCase{"UtcBefore1901", "UTC", {13, 12, 1901, 20, 45, 51}, -2147483649},
         RoundTripCase{"BerlinWinter", "Europe/Berlin", {3, 1, 2024, 12, 0, 0}, 1704279600},
         RoundTripCase{"BerlinSummer", "Europe/Berlin", {3, 7, 2024, 12, 0, 0}, 1720000800},
         RoundTripCase{"BerlinBeforeTheGap", "Europe/Berlin", {31, 3, 2024, 1, 59, 59}, 1711846799},

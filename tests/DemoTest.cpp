@@ -14,9 +14,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -323,5 +325,68 @@ INSTANTIATE_TEST_SUITE_P(
         RealClockCase{"MalformedZone", {"TZ=:::+99:99"}, false, ""},
         RealClockCase{"EmptyEnvironment", {}, true, ""}),
     CaseName());
+
+// Every allocation of the demo fails in turn, alone or with all after it: the
+// preloaded malloc counts the demo's calls, then fails the N-th for every N.
+class DemoOutOfMemoryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        constexpr const char* unavailable = HOUSE_FAILING_MALLOC_UNAVAILABLE;
+        if (*unavailable != '\0') {
+            GTEST_SKIP() << unavailable;
+        }
+    }
+
+    static Launch WithFailingMalloc(std::vector<std::string> settings)
+    {
+        Launch launch;
+        launch.program = HOUSE_DYNAMIC_DEMO_PATH;
+        launch.environment = std::move(settings);
+        launch.environment.push_back(std::string("LD_PRELOAD=") + HOUSE_FAILING_MALLOC);
+        return launch;
+    }
+};
+
+// Each run either writes the whole transcript with status 0, or ends with
+// status 1 and nothing on standard error: never an abort, never a success
+// with a transcript cut short.
+TEST_F(DemoOutOfMemoryTest, EveryFailedAllocationEndsWithStatusOne)
+{
+    const std::string countFile = testing::TempDir() + "house-demo-malloc-calls";
+    const Outcome counted = RunDemo(WithFailingMalloc({"HOUSE_MALLOC_COUNT_FILE=" + countFile}));
+    ASSERT_EQ(counted.exitStatus, 0);
+    std::ifstream countText(countFile);
+    unsigned long calls = 0;
+    ASSERT_TRUE(countText >> calls) << "no count in " << countFile;
+    ASSERT_GT(calls, 0U);
+
+    const auto anyFoundingLine = testing::MatchesRegex(
+        "The house was founded on [0-9]{2}\\.[0-9]{2}\\.[0-9]{4} - [0-9]{2}:[0-9]{2}:[0-9]{2} "
+        "and consists of 0 rooms: ");
+    for (const bool onward : {false, true}) {
+        unsigned long failedRuns = 0;
+        for (unsigned long failing = 1; failing <= calls; ++failing) {
+            SCOPED_TRACE((onward ? "from call " : "call ") + std::to_string(failing) + " of " +
+                         std::to_string(calls));
+            std::vector<std::string> settings = {"HOUSE_FAIL_MALLOC_AT=" + std::to_string(failing)};
+            if (onward) {
+                settings.emplace_back("HOUSE_FAIL_MALLOC_ONWARD=1");
+            }
+            const Outcome outcome = RunDemo(WithFailingMalloc(settings));
+            EXPECT_EQ(outcome.standardError, "");
+            if (outcome.exitStatus == 0) {
+                ExpectTranscript(outcome, anyFoundingLine);
+            } else {
+                EXPECT_EQ(outcome.exitStatus, 1);
+                ++failedRuns;
+            }
+        }
+        RecordProperty(onward ? "failed_runs_onward" : "failed_runs_once",
+                       static_cast<int>(failedRuns));
+        RecordProperty("malloc_calls", static_cast<int>(calls));
+        EXPECT_GT(failedRuns, 0U) << "no failure reached the demo";
+    }
+}
 
 } // namespace

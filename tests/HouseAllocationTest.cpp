@@ -1,26 +1,23 @@
-// Counts the allocations of house copies. Built as a program of its own,
-// because it replaces the global operator new for everything it runs.
+// Counts the allocations of house copies.
 #include "model/Date.h"
 #include "model/House.h"
 #include "model/Room.h"
+
+#include "AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 namespace {
-
-std::size_t allocations = 0; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 // How many allocations `operation` makes.
 template <typename Operation> std::size_t AllocationsDuring(const Operation& operation)
 {
-    const std::size_t before = allocations;
+    const std::size_t before = allocation_counter::Count();
     operation();
-    return allocations - before;
+    return allocation_counter::Count() - before;
 }
 
 CHouse MakeHouse(int32_t rooms, int32_t firstNumber)
@@ -58,24 +55,3 @@ TEST(HouseAllocationTest, CopyAllocatesOnlyTheMissingRooms)
 }
 
 } // namespace
-
-// Counting replacements of the global allocation functions.
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory); // NOLINT(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
-}
-
-void operator delete(void* memory, std::size_t /*size*/) noexcept
-{
-    std::free(memory); // NOLINT(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
-}

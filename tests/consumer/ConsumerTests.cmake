@@ -63,4 +63,5 @@ set_tests_properties(PackageConsumer.Install PROPERTIES FIXTURES_REQUIRED house_
 set_tests_properties(PackageConsumer.BuildAndRun PkgConfigConsumer
                      PROPERTIES FIXTURES_REQUIRED house_installed)
 set_tests_properties(PackageConsumer.BuildAndRun PkgConfigConsumer EmbeddedConsumer
-                     PROPERTIES PASS_REGULAR_EXPRESSION "consumer output as expected")
+                     PROPERTIES PASS_REGULAR_EXPRESSION "consumer output as expected"
+                                ENVIRONMENT TZ=UTC)

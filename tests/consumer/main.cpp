@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -71,6 +72,17 @@ void PrintValues(std::ostream& printed)
     printed << fmt::format("[{:>25}]\n", house.GetDateOfFoundation());
 }
 
+// Past the end of a 32-bit time_t in 2038, and in 2100, both ways (run under
+// TZ=UTC). The program sets nothing for it, even in a 32-bit build.
+void PrintFarInstants(std::ostream& printed)
+{
+    for (const int64_t seconds : {int64_t{2147483648}, int64_t{4102444800}}) {
+        const CDate::TimePoint instant{std::chrono::seconds(seconds)};
+        const CDate date = CDate::FromTimePoint(instant);
+        printed << date.ToString() << ' ' << (date.ToTimePoint() == instant) << '\n';
+    }
+}
+
 } // namespace
 
 int main()
@@ -78,6 +90,7 @@ int main()
     std::ostringstream printed;
     PrintProtocol(printed);
     PrintValues(printed);
+    PrintFarInstants(printed);
 
     const std::string expected =
         "CDate: 03.04.2024 - 09:05:07\n"
@@ -89,7 +102,9 @@ int main()
         "11/21 10/20 2 1978\n"
         "2 27.12.1978 - 00:00:00 1\n"
         "110\n"
-        "[    27.12.1978 - 00:00:00]\n";
+        "[    27.12.1978 - 00:00:00]\n"
+        "19.01.2038 - 03:14:08 1\n"
+        "01.01.2100 - 00:00:00 1\n";
 
     std::cout << printed.str();
     if (printed.str() != expected) {

@@ -1,8 +1,3 @@
-// Counting replacements of the global allocation functions, for the whole
-// benchmark binary. Each counts the call in a plain thread-local counter, which
-// costs one increment and no synchronisation, then takes the memory from
-// malloc. The aligned forms are left to the standard library: nothing
-// measured here over-aligns.
 #include "AllocationCounter.h"
 
 #include <cstdlib>
@@ -10,15 +5,26 @@
 
 namespace {
 
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the counter is the point.
+// Plain thread-local counters: one increment per call and no synchronisation.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the counters are the point.
 thread_local std::size_t allocationCount = 0;
+thread_local std::ptrdiff_t liveBlocks = 0;
+thread_local std::size_t failingAllocation = 0;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 void* AllocateOrNull(std::size_t size) noexcept
 {
     ++allocationCount;
+    if (failingAllocation != 0 && --failingAllocation == 0) {
+        return nullptr;
+    }
     // Replacing operator new means getting the memory from somewhere below it.
     // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
-    return std::malloc(size == 0 ? 1 : size);
+    void* memory = std::malloc(size == 0 ? 1 : size);
+    if (memory != nullptr) {
+        ++liveBlocks;
+    }
+    return memory;
 }
 
 void* Allocate(std::size_t size)
@@ -32,6 +38,9 @@ void* Allocate(std::size_t size)
 
 void Release(void* memory) noexcept
 {
+    if (memory != nullptr) {
+        --liveBlocks;
+    }
     // Memory from AllocateOrNull goes back where it came from.
     // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
     std::free(memory);
@@ -39,9 +48,19 @@ void Release(void* memory) noexcept
 
 } // namespace
 
-std::size_t bench::AllocationCount() noexcept
+std::size_t allocation_counter::Count() noexcept
 {
     return allocationCount;
+}
+
+std::ptrdiff_t allocation_counter::Live() noexcept
+{
+    return liveBlocks;
+}
+
+void allocation_counter::FailAllocation(std::size_t ordinal) noexcept
+{
+    failingAllocation = ordinal;
 }
 
 void* operator new(std::size_t size)

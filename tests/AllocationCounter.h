@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+
+// Counting replacements of the global operator new and delete, for a test or
+// benchmark program that links AllocationCounter.cpp. They count every
+// allocation, know how many blocks are live, and can make a chosen allocation
+// fail as running out of memory would. The counts are the calling thread's.
+// The aligned forms are left to the standard library: nothing here
+// over-aligns.
+namespace allocation_counter {
+
+// How many times this thread has called the global operator new so far.
+[[nodiscard]] std::size_t Count() noexcept;
+
+// How many blocks this thread took from operator new and has not yet given
+// back to operator delete.
+[[nodiscard]] std::ptrdiff_t Live() noexcept;
+
+// Makes this thread's `ordinal`-th allocation from now on fail: operator new
+// throws std::bad_alloc, its nothrow form returns null. Later allocations
+// succeed again; 0 makes none fail.
+void FailAllocation(std::size_t ordinal) noexcept;
+
+} // namespace allocation_counter
