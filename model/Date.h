@@ -3,6 +3,7 @@
 #include "model/BasicClass.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -42,7 +43,8 @@ public:
     [[nodiscard]] static CDate
     FromTimePoint(std::chrono::time_point<std::chrono::system_clock, Duration> instant) noexcept
     {
-        return FromWholeSeconds(std::chrono::floor<std::chrono::seconds>(instant));
+        const std::optional<TimePoint> whole = WholeSeconds(instant.time_since_epoch());
+        return whole ? FromWholeSeconds(*whole) : CDate(0, 0, 0, 0, 0, 0);
     }
 
     // The instant whose local date and time, in the zone that TZ selects now,
@@ -102,6 +104,28 @@ public:
     [[nodiscard]] bool IsValid() const override;
 
 private:
+    // The time since 1970 rounded down to whole seconds; empty where a count
+    // of seconds cannot hold it (a coarse or floating-point duration can hold
+    // more), and for a NaN.
+    template <typename Rep, typename Period>
+    [[nodiscard]] static std::optional<TimePoint>
+    WholeSeconds(std::chrono::duration<Rep, Period> sinceEpoch) noexcept
+    {
+        // 2^62 seconds: far past any year a date holds, and safe to convert.
+        constexpr long double limit = 4611686018427387904.0L;
+        const long double seconds = static_cast<long double>(sinceEpoch.count()) *
+                                    static_cast<long double>(Period::num) /
+                                    static_cast<long double>(Period::den);
+        if (!(seconds >= -limit && seconds <= limit)) {
+            return std::nullopt;
+        }
+        if constexpr (std::chrono::treat_as_floating_point_v<Rep>) {
+            return TimePoint(std::chrono::seconds(static_cast<int64_t>(std::floor(seconds))));
+        } else {
+            return TimePoint(std::chrono::floor<std::chrono::seconds>(sinceEpoch));
+        }
+    }
+
     // FromTimePoint once the instant is whole seconds.
     [[nodiscard]] static CDate FromWholeSeconds(TimePoint instant) noexcept;
 

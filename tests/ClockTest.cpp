@@ -151,6 +151,32 @@ TEST_F(ClockTest, FromTimePointRoundsTowardThePast)
     const std::chrono::time_point<system_clock, std::chrono::minutes> minute(
         std::chrono::minutes(aprilMorning / 60));
     EXPECT_EQ(CDate::FromTimePoint(minute).ToString(), "03.04.2024 - 09:05:00");
+    using FloatingSeconds = std::chrono::duration<double>;
+    EXPECT_EQ(CDate::FromTimePoint(
+                  std::chrono::time_point<system_clock, FloatingSeconds>(FloatingSeconds(-0.5)))
+                  .ToString(),
+              "31.12.1969 - 23:59:59");
+}
+
+// A time point whose count of seconds would not fit 64 bits (in hours, or in
+// floating-point seconds, or NaN) gives the zero date, like any instant beyond
+// the calendar.
+TEST_F(ClockTest, TimePointsBeyondAnyCountOfSecondsGiveTheZeroDate)
+{
+    using std::chrono::system_clock;
+    using FloatingSeconds = std::chrono::duration<double>;
+    UseZone("UTC");
+    const CDate zero(0, 0, 0, 0, 0, 0);
+    const std::chrono::hours manyHours(std::chrono::hours::max().count() / 2);
+    using Hours = std::chrono::time_point<system_clock, std::chrono::hours>;
+    EXPECT_TRUE(CDate::FromTimePoint(Hours(manyHours)) == zero);
+    EXPECT_TRUE(CDate::FromTimePoint(Hours(-manyHours)) == zero);
+    for (const double count : {1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity()}) {
+        EXPECT_TRUE(CDate::FromTimePoint(std::chrono::time_point<system_clock, FloatingSeconds>(
+                        FloatingSeconds(count))) == zero)
+            << count;
+    }
 }
 
 // Year 0 is the first a date holds; the second before it, or an instant beyond
