@@ -6,11 +6,16 @@
 #include <cstddef>
 #include <iterator>
 #include <limits>
+#include <new>
+#include <optional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 CHouse::CHouse() = default;
 
-// The date is taken by constant reference, as every copy in the model is.
+// A date is six integers: moving one copies them all the same, so taking it by
+// value and moving it would save nothing.
 // NOLINTNEXTLINE(modernize-pass-by-value)
 CHouse::CHouse(const CDate& dateOfFoundation) : m_dtDateOfFoundation(dateOfFoundation) {}
 
@@ -20,10 +25,12 @@ CHouse& CHouse::operator=(const CHouse& other)
         return *this;
     }
     // Only the copies of the rooms this house lacks can fail, so they are made
-    // first, aside; what follows cannot fail, and a house of the same size
-    // copies without allocating at all.
-    const RoomList::size_type common = std::min(m_vecSet.size(), other.m_vecSet.size());
-    RoomList missing(std::next(other.m_vecSet.begin(), static_cast<std::ptrdiff_t>(common)),
+    // first, aside, from the other list's tail (reached from its end); what
+    // follows cannot fail, and a house of the same size copies without
+    // allocating at all.
+    const RoomList::size_type missingCount =
+        other.m_vecSet.size() - std::min(m_vecSet.size(), other.m_vecSet.size());
+    RoomList missing(std::prev(other.m_vecSet.end(), static_cast<std::ptrdiff_t>(missingCount)),
                      other.m_vecSet.end());
 
     m_dtDateOfFoundation = other.m_dtDateOfFoundation;
@@ -37,13 +44,55 @@ CHouse& CHouse::operator=(const CHouse& other)
     return *this;
 }
 
+namespace {
+
+// Up to about this many rooms a walk inside a walk is as fast as sorting the
+// rooms' keys (measured: sorting pays from about 12 rooms for IsValid and from
+// about 28 for equality), and it needs no memory.
+constexpr CHouse::RoomList::size_type plainWalkLimit = 24;
+
+// A room's number and area as one sortable key: equal keys, equal rooms.
+uint64_t KeyOf(const CRoom& room) noexcept
+{
+    return house_hashing::Pack(static_cast<uint32_t>(room.GetNumberOfRoom()),
+                               static_cast<uint32_t>(room.GetArea()));
+}
+
+// The rooms' keys in ascending order; empty when there is no memory for them.
+std::optional<std::vector<uint64_t>> SortedKeys(const CHouse::RoomList& rooms)
+{
+    std::vector<uint64_t> keys;
+    try {
+        keys.reserve(rooms.size());
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    std::transform(rooms.begin(), rooms.end(), std::back_inserter(keys), KeyOf);
+    std::sort(keys.begin(), keys.end());
+    return std::make_optional(std::move(keys));
+}
+
+} // namespace
+
 bool CHouse::operator==(const CHouse& other) const
 {
     // Rooms within a house are distinct, so equal counts plus every room of
     // `other` being found here is set equality.
-    return m_dtDateOfFoundation == other.m_dtDateOfFoundation &&
-           m_vecSet.size() == other.m_vecSet.size() &&
-           std::all_of(other.m_vecSet.begin(), other.m_vecSet.end(),
+    if (!(m_dtDateOfFoundation == other.m_dtDateOfFoundation) ||
+        m_vecSet.size() != other.m_vecSet.size()) {
+        return false;
+    }
+    // A large house is searched through its sorted keys: N log N, not N * N.
+    // Without memory for them, the plain walk gives the same answer.
+    if (m_vecSet.size() > plainWalkLimit) {
+        if (const std::optional<std::vector<uint64_t>> keys = SortedKeys(m_vecSet)) {
+            return std::all_of(
+                other.m_vecSet.begin(), other.m_vecSet.end(), [&keys](const CRoom& room) {
+                    return std::binary_search(keys->begin(), keys->end(), KeyOf(room));
+                });
+        }
+    }
+    return std::all_of(other.m_vecSet.begin(), other.m_vecSet.end(),
                        [this](const CRoom& room) { return FindRoom(room); });
 }
 
@@ -109,6 +158,12 @@ bool CHouse::IsValid() const
 {
     if (!m_dtDateOfFoundation.IsValid()) {
         return false;
+    }
+    // Two equal rooms are neighbours among the sorted keys of a large house.
+    if (m_vecSet.size() > plainWalkLimit) {
+        if (const std::optional<std::vector<uint64_t>> keys = SortedKeys(m_vecSet)) {
+            return std::adjacent_find(keys->begin(), keys->end()) == keys->end();
+        }
     }
     for (auto room = m_vecSet.begin(); room != m_vecSet.end(); ++room) {
         if (std::find(std::next(room), m_vecSet.end(), *room) != m_vecSet.end()) {

@@ -45,7 +45,9 @@ public:
 
     // True when the founding dates are equal, the houses hold the same number
     // of rooms and every room of `other` is one of this house's rooms. Room
-    // order plays no part.
+    // order plays no part. A house of more than a few dozen rooms is compared
+    // through its rooms' sorted keys, in N log N steps; a smaller one, or one
+    // for whose keys memory is short, by a walk inside a walk. It never fails.
     bool operator==(const CHouse& other) const;
     bool operator!=(const CHouse& other) const { return !(*this == other); }
 
@@ -84,7 +86,8 @@ public:
     [[nodiscard]] bool IsEqual(const CBasicClass* other) const override;
 
     // A valid founding date and no two equal rooms. The rooms' own ranges are
-    // not consulted.
+    // not consulted. Sorted keys or a walk inside a walk, as for equality; it
+    // never fails.
     [[nodiscard]] bool IsValid() const override;
 
 private:

@@ -9,6 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,6 +56,28 @@ TEST(HouseAllocationTest, CopyAllocatesOnlyTheMissingRooms)
 
     EXPECT_EQ(AllocationsDuring([&] { target = smaller; }), 0U);
     EXPECT_TRUE(target == smaller);
+}
+
+// A large house compares and checks itself through its rooms' sorted keys, in
+// memory of their own; when that memory cannot be had it walks instead, with
+// the same answers and no exception.
+TEST(HouseAllocationTest, LargeHousesCompareWithoutMemoryForTheirKeys)
+{
+    const CHouse house = MakeHouse(100, 1);
+    const CHouse same = house;
+    const CHouse other = MakeHouse(100, 2);
+    const std::vector<std::pair<std::function<bool()>, bool>> questions = {
+        {[&] { return house == same; }, true},
+        {[&] { return house == other; }, false},
+        {[&] { return house.IsValid(); }, true}};
+    for (const auto& [ask, answer] : questions) {
+        EXPECT_EQ(AllocationsDuring(ask), 1U) << "the keys take one block";
+        allocation_counter::FailAllocation(1);
+        std::optional<bool> given;
+        EXPECT_NO_THROW(given = ask());
+        allocation_counter::FailAllocation(0);
+        EXPECT_EQ(given, answer);
+    }
 }
 
 } // namespace

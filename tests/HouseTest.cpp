@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <ostream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -247,6 +251,106 @@ TEST(HouseTest, AccessorsShowDateAndRoomsInOrder)
     EXPECT_EQ(rooms, (std::vector<std::string>{"CRoom 11/21", "CRoom 10/20",
                                                "CRoom -2147483648/2147483647"}));
 }
+
+// The rooms numbered `first` to `first + count - 1`, in that order or reversed,
+// with areas that repeat, negative numbers among them where `first` is.
+std::vector<CRoom> Series(int32_t count, int32_t first, bool reversed = false)
+{
+    std::vector<CRoom> rooms;
+    rooms.reserve(static_cast<std::size_t>(count));
+    for (int32_t index = 0; index < count; ++index) {
+        rooms.emplace_back(first + index, index % 7 - 3);
+    }
+    if (reversed) {
+        std::reverse(rooms.begin(), rooms.end());
+    }
+    return rooms;
+}
+
+std::vector<CRoom> Joined(std::vector<CRoom> rooms, const std::vector<CRoom>& more)
+{
+    rooms.insert(rooms.end(), more.begin(), more.end());
+    return rooms;
+}
+
+// The equality and validity rules by a walk inside a walk over the rooms
+// that the house shows, as an independent check of the house's own answers.
+bool EqualByWalk(const CHouse& left, const CHouse& right)
+{
+    const CHouse::RoomList& rooms = left.GetRooms();
+    return left.GetDateOfFoundation() == right.GetDateOfFoundation() &&
+           left.GetRoomCount() == right.GetRoomCount() &&
+           std::all_of(right.GetRooms().begin(), right.GetRooms().end(), [&](const CRoom& room) {
+               return std::find(rooms.begin(), rooms.end(), room) != rooms.end();
+           });
+}
+
+bool ValidByWalk(const CHouse& house)
+{
+    const CHouse::RoomList& rooms = house.GetRooms();
+    for (auto room = rooms.begin(); room != rooms.end(); ++room) {
+        if (std::find(std::next(room), rooms.end(), *room) != rooms.end()) {
+            return false;
+        }
+    }
+    return house.GetDateOfFoundation().IsValid();
+}
+
+struct LargeHouseCase {
+    const char* name;
+    std::vector<CRoom> leftRooms;
+    std::vector<CRoom> rightRooms;
+    CDate rightDate;
+    bool equal;
+};
+
+std::ostream& operator<<(std::ostream& out, const LargeHouseCase& houseCase)
+{
+    return out << houseCase.name;
+}
+
+class HouseSizeTest : public testing::TestWithParam<LargeHouseCase> {};
+
+// Houses small and large, around the size where the house stops walking and
+// sorts: equality and validity are those of the walk, and the expected ones.
+TEST_P(HouseSizeTest, EqualityAndValidityMatchTheWalk)
+{
+    const auto& param = GetParam();
+    const CHouse left = MakeHouse(param.leftRooms);
+    const CHouse right = MakeHouse(param.rightRooms, param.rightDate);
+    for (const auto& [one, other] : {std::pair{&left, &right}, std::pair{&right, &left}}) {
+        EXPECT_EQ(*one == *other, param.equal);
+        EXPECT_EQ(*one == *other, EqualByWalk(*one, *other));
+        EXPECT_EQ(one->IsValid(), ValidByWalk(*one));
+    }
+    EXPECT_EQ(right.IsValid(), param.rightDate.IsValid());
+}
+
+const CDate otherDate(28, 12, 1978, 0, 0, 0);
+const CDate invalidDate(29, 2, 1900, 0, 0, 0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, HouseSizeTest,
+    testing::Values(
+        LargeHouseCase{"Same23", Series(23, 1), Series(23, 1), foundingDate, true},
+        LargeHouseCase{"Reversed24", Series(24, 1), Series(24, 1, true), foundingDate, true},
+        LargeHouseCase{"Reversed25", Series(25, -10), Series(25, -10, true), foundingDate, true},
+        LargeHouseCase{"Reversed2000", Series(2000, -1000), Series(2000, -1000, true), foundingDate,
+                       true},
+        LargeHouseCase{"OtherDate2000", Series(2000, 1), Series(2000, 1), otherDate, false},
+        LargeHouseCase{"InvalidDate200", Series(200, 1), Series(200, 1), invalidDate, false},
+        LargeHouseCase{"LastRoomDiffers200", Joined(Series(199, 1), {CRoom(500, 1)}),
+                       Joined(Series(199, 1), {CRoom(500, 2)}), foundingDate, false},
+        LargeHouseCase{"NumberAndAreaSwapped", Joined(Series(40, 100), {CRoom(1, 2)}),
+                       Joined(Series(40, 100), {CRoom(2, 1)}), foundingDate, false},
+        LargeHouseCase{"Extremes", Joined(Series(40, 0), {CRoom(-2147483647 - 1, 2147483647)}),
+                       Joined({CRoom(-2147483647 - 1, 2147483647)}, Series(40, 0)), foundingDate,
+                       true},
+        LargeHouseCase{"Subset200", Series(200, 1), Series(199, 1), foundingDate, false},
+        LargeHouseCase{"Superset200", Series(199, 1), Series(200, 1), foundingDate, false},
+        LargeHouseCase{"Disjoint200", Series(200, 1), Series(200, 1001), foundingDate, false},
+        LargeHouseCase{"SmallAgainstLarge", Series(5, 1), Series(100, 1), foundingDate, false}),
+    CaseName());
 
 // The largest room count divided by the size of one room, on either word size.
 TEST(HouseTest, MaxRoomCountFollowsTheWordSize)
