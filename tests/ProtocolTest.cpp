@@ -6,6 +6,8 @@
 #include "model/House.h"
 #include "model/Room.h"
 
+#include "AcceptanceTable.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -119,16 +121,6 @@ INSTANTIATE_TEST_SUITE_P(AllClasses, ProtocolTest, testing::ValuesIn(kinds),
                              return testCase.param.className;
                          });
 
-// Which receiver accepts which argument: only a class itself, and a room a cash
-// office. Rows are receivers, columns arguments, both in the order of `kinds`.
-constexpr std::array<std::array<bool, 4>, 4> accepts = {{
-    //  date   room   cash   house
-    {{true, false, false, false}}, // CDate
-    {{false, true, true, false}},  // CRoom
-    {{false, false, true, false}}, // CCashOffice
-    {{false, false, false, true}}, // CHouse
-}};
-
 // Across classes, Assign and IsEqual accept exactly the receiver's own class and
 // classes derived from it; a refusal changes nothing.
 TEST(ProtocolCrossClassTest, AcceptsOnlyFittingRunTimeTypes)
@@ -140,7 +132,8 @@ TEST(ProtocolCrossClassTest, AcceptsOnlyFittingRunTimeTypes)
             const auto target = kinds.at(receiver).makeOne();
             const auto source = kinds.at(argument).makeOther();
             const std::string before = Snapshot(*target);
-            const bool fits = accepts.at(receiver).at(argument);
+            // `kinds` lists the classes in the table's order.
+            const bool fits = acceptance::accepts.at(receiver).at(argument);
 
             EXPECT_FALSE(target->IsEqual(source.get()));
             EXPECT_EQ(target->Assign(source.get()), fits);
