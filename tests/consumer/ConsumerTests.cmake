@@ -62,6 +62,7 @@ set_tests_properties(PackageConsumer.Install PROPERTIES FIXTURES_REQUIRED house_
                                                         FIXTURES_SETUP house_installed)
 set_tests_properties(PackageConsumer.BuildAndRun PkgConfigConsumer
                      PROPERTIES FIXTURES_REQUIRED house_installed)
+set_tests_properties(EmbeddedConsumer PROPERTIES FIXTURES_REQUIRED house_consumer_clean)
 set_tests_properties(PackageConsumer.BuildAndRun PkgConfigConsumer EmbeddedConsumer
                      PROPERTIES PASS_REGULAR_EXPRESSION "consumer output as expected"
                                 ENVIRONMENT TZ=UTC)
