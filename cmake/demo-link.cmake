@@ -30,8 +30,8 @@ function(house_choose_demo_link target)
 
   set_property(TARGET ${target} PROPERTY HOUSE_LINKS_STATICALLY ${static})
   if(static)
-    # Dropping the unused sections of the static C and C++ libraries leaves
-    # less code to fault in at start-up.
+    # --gc-sections drops the parts of the static C and C++ libraries that the
+    # demo never calls.
     target_link_options(${target} PRIVATE -static LINKER:--gc-sections)
     message(STATUS "${target}: linked statically (${reason})")
   else()

@@ -11,8 +11,6 @@ CBasicClass::~CBasicClass() = default;
 std::ostringstream CBasicClass::NewTextStream()
 {
     std::ostringstream text;
-    // Imbuing costs more than the comparison, and programs rarely change the
-    // global locale.
     if (text.getloc() != std::locale::classic()) {
         text.imbue(std::locale::classic());
     }

@@ -48,8 +48,6 @@ std::string CDate::ToString() const
 std::string CDate::DebugInfo() const
 {
     std::ostringstream text = NewTextStream();
-    // Each line feed goes out with the next line's name: one insertion fewer
-    // per line.
     text << "DEBUG info for 'CDate'\n      m_nDay    = " << m_nDay;
     text << "\n      m_nMonth  = " << m_nMonth;
     text << "\n      m_nYear   = " << m_nYear;

@@ -23,8 +23,6 @@ std::string CRoom::ToString() const
 std::string CRoom::DebugInfo() const
 {
     std::ostringstream text = NewTextStream();
-    // Each line feed goes out with the next line's name: one insertion fewer
-    // per line.
     text << "DEBUG info for 'CRoom'\n      m_nArea         = " << m_nArea
          << "\n      m_nNumberOfRoom = " << m_nNumberOfRoom << '\n';
     return TextOf(text);

@@ -26,9 +26,7 @@ public:
     [[nodiscard]] int32_t GetNumberOfRoom() const noexcept { return m_nNumberOfRoom; }
     [[nodiscard]] int32_t GetArea() const noexcept { return m_nArea; }
 
-    // True when the areas and the numbers are equal. Defined here, inline, so
-    // that a search through a house's rooms compares in place instead of
-    // calling out for every room.
+    // True when the areas and the numbers are equal.
     bool operator==(const CRoom& other) const
     {
         return m_nArea == other.m_nArea && m_nNumberOfRoom == other.m_nNumberOfRoom;
