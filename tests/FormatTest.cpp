@@ -1,5 +1,5 @@
-// Formatting with {fmt}: every class writes its ToString text, and the format
-// specification applies to that text as to a string.
+// Formatting with {fmt}: every class writes its ToString text, and width, fill,
+// alignment and precision apply to that text as to a string.
 #include "model/Format.h"
 
 #include "model/BasicClass.h"
@@ -36,7 +36,7 @@ TEST(FormatTest, WritesTheObjectsText)
 }
 
 // Width, fill, alignment and precision act on the whole text.
-TEST(FormatTest, SpecificationAppliesToTheWholeText)
+TEST(FormatTest, WidthFillAndAlignmentApplyToTheWholeText)
 {
     const CDate date(27, 12, 1978, 0, 0, 0);
     EXPECT_EQ(fmt::format("[{:>25}]", date), "[    27.12.1978 - 00:00:00]");
