@@ -221,43 +221,30 @@ void Sizes(benchmark::internal::Benchmark* benchmark, int64_t most)
     }
 }
 
-void UpToAHundredThousand(benchmark::internal::Benchmark* benchmark)
+// The sizes up to `Most`. Building and AddRoom stop at 10,000 rooms: N rooms
+// take N * N / 2 steps.
+template <int64_t Most> void UpTo(benchmark::internal::Benchmark* benchmark)
 {
-    Sizes(benchmark, 100'000);
-}
-
-// Building N rooms takes N * N / 2 steps.
-void UpToTenThousand(benchmark::internal::Benchmark* benchmark)
-{
-    Sizes(benchmark, 10'000);
-}
-
-void UpToAMillion(benchmark::internal::Benchmark* benchmark)
-{
-    Sizes(benchmark, 1'000'000);
+    Sizes(benchmark, Most);
 }
 
 } // namespace
 
 // NOLINTBEGIN(cert-err58-cpp,cppcoreguidelines-avoid-non-const-global-variables)
-BENCHMARK(FindRoomModel)->Name("House/FindRoom/model")->Apply(UpToAHundredThousand);
-BENCHMARK(FindRoomBaseline)->Name("House/FindRoom/baseline")->Apply(UpToAHundredThousand);
-BENCHMARK(AddRoomModel)->Name("House/AddRoom/model")->Apply(UpToTenThousand);
-BENCHMARK(AddRoomBaseline)->Name("House/AddRoom/baseline")->Apply(UpToTenThousand);
-BENCHMARK_CAPTURE(CopyModel, equal, true)
-    ->Name("House/CopyEqualSize/model")
-    ->Apply(UpToAHundredThousand);
+BENCHMARK(FindRoomModel)->Name("House/FindRoom/model")->Apply(UpTo<100'000>);
+BENCHMARK(FindRoomBaseline)->Name("House/FindRoom/baseline")->Apply(UpTo<100'000>);
+BENCHMARK(AddRoomModel)->Name("House/AddRoom/model")->Apply(UpTo<10'000>);
+BENCHMARK(AddRoomBaseline)->Name("House/AddRoom/baseline")->Apply(UpTo<10'000>);
+BENCHMARK_CAPTURE(CopyModel, equal, true)->Name("House/CopyEqualSize/model")->Apply(UpTo<100'000>);
 BENCHMARK_CAPTURE(CopyBaseline, equal, true)
     ->Name("House/CopyEqualSize/baseline")
-    ->Apply(UpToAHundredThousand);
-BENCHMARK_CAPTURE(CopyModel, other, false)
-    ->Name("House/CopyOtherSize/model")
-    ->Apply(UpToAHundredThousand);
+    ->Apply(UpTo<100'000>);
+BENCHMARK_CAPTURE(CopyModel, other, false)->Name("House/CopyOtherSize/model")->Apply(UpTo<100'000>);
 BENCHMARK_CAPTURE(CopyBaseline, other, false)
     ->Name("House/CopyOtherSize/baseline")
-    ->Apply(UpToAHundredThousand);
-BENCHMARK(EqualityModel)->Name("House/Equality/model")->Apply(UpToAMillion);
-BENCHMARK(OneWalk)->Name("House/Equality/baseline")->Apply(UpToAMillion);
-BENCHMARK(IsValidModel)->Name("House/IsValid/model")->Apply(UpToAMillion);
-BENCHMARK(OneWalk)->Name("House/IsValid/baseline")->Apply(UpToAMillion);
+    ->Apply(UpTo<100'000>);
+BENCHMARK(EqualityModel)->Name("House/Equality/model")->Apply(UpTo<1'000'000>);
+BENCHMARK(OneWalk)->Name("House/Equality/baseline")->Apply(UpTo<1'000'000>);
+BENCHMARK(IsValidModel)->Name("House/IsValid/model")->Apply(UpTo<1'000'000>);
+BENCHMARK(OneWalk)->Name("House/IsValid/baseline")->Apply(UpTo<1'000'000>);
 // NOLINTEND(cert-err58-cpp,cppcoreguidelines-avoid-non-const-global-variables)
