@@ -236,7 +236,23 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"HalfHourZone", "Asia/Kolkata", {3, 4, 2024, 14, 35, 7}, aprilMorning},
         RoundTripCase{"QuarterHourZone", "Asia/Kathmandu", {3, 4, 2024, 14, 50, 7}, aprilMorning},
         RoundTripCase{
-            "HalfHourShiftRepeated", "Australia/Lord_Howe", {7, 4, 2024, 1, 59, 59}, 1712415599}),
+            "HalfHourShiftRepeated", "Australia/Lord_Howe", {7, 4, 2024, 1, 59, 59}, 1712415599},
+        // West of UTC the instant lies after the local time read as UTC, so the
+        // hours after a change need the offset in force after it.
+        RoundTripCase{
+            "NewYorkBeforeTheGap", "America/New_York", {10, 3, 2024, 1, 59, 59}, 1710053999},
+        RoundTripCase{"NewYorkAfterTheGap", "America/New_York", {10, 3, 2024, 3, 0, 0}, 1710054000},
+        RoundTripCase{
+            "NewYorkHourAfterTheGap", "America/New_York", {10, 3, 2024, 4, 30, 0}, 1710059400},
+        RoundTripCase{
+            "NewYorkAfterFallingBack", "America/New_York", {3, 11, 2024, 2, 0, 0}, 1730617200},
+        // A zone east of UTC moves the leap day of the year 0, and the first days
+        // of March in 2100, a century year that is no leap year, across midnight.
+        RoundTripCase{"YearZeroLeapDayEast", "XYZ-1", {29, 2, 0, 23, 30, 0}, -62162040600},
+        RoundTripCase{"YearZeroMarchEast", "XYZ-1", {1, 3, 0, 0, 30, 0}, -62162037000},
+        RoundTripCase{"BerlinMarch2100", "Europe/Berlin", {1, 3, 2100, 0, 30, 0}, 4107540600},
+        RoundTripCase{"BerlinSummer2100", "Europe/Berlin", {1, 7, 2100, 12, 0, 0}, 4118119200},
+        RoundTripCase{"BerlinSummer2200", "Europe/Berlin", {1, 7, 2200, 12, 0, 0}, 7273792800}),
     CaseName());
 
 struct MissingLocalTimeCase {
@@ -269,6 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         MissingLocalTimeCase{"ZeroDate", "UTC", {0, 0, 0, 0, 0, 0}},
         MissingLocalTimeCase{"BerlinSkippedHour", "Europe/Berlin", {31, 3, 2024, 2, 30, 0}},
         MissingLocalTimeCase{"BerlinSkippedHourStart", "Europe/Berlin", {31, 3, 2024, 2, 0, 0}},
+        MissingLocalTimeCase{"NewYorkSkippedHour", "America/New_York", {10, 3, 2024, 2, 30, 0}},
         MissingLocalTimeCase{
             "LordHoweSkippedHalfHour", "Australia/Lord_Howe", {6, 10, 2024, 2, 15, 0}},
         MissingLocalTimeCase{"SamoaSkippedDay", "Pacific/Apia", {30, 12, 2011, 12, 0, 0}},
@@ -287,19 +304,40 @@ TEST_F(ClockTest, RepeatedLocalTimeGivesTheEarlierInstant)
     EXPECT_EQ(SecondsOf(CDate(27, 10, 2024, 2, 30, 0).ToTimePoint()), summerTime);
 }
 
+struct YearInZoneCase {
+    const char* name;
+    const char* zone;
+    // The first instant of the year there, and of the year after.
+    int64_t yearStart;
+    int64_t yearEnd;
+    // The first instant of the two hours in which the clock goes back and
+    // shows the same local times twice.
+    int64_t fallBack;
+};
+
+std::ostream& operator<<(std::ostream& out, const YearInZoneCase& yearCase)
+{
+    return out << yearCase.name;
+}
+
+class ClockYearTest : public ClockTest, public testing::WithParamInterface<YearInZoneCase> {};
+
 // FromTimePoint(t).ToTimePoint() is t for every second, but for the later of
 // two instants with one local time, which gives the earlier.
-TEST_F(ClockTest, ConversionsAreInverseEverywhereButTheRepeatedHour)
+TEST_P(ClockYearTest, ConversionsAreInverseEverywhereButTheRepeatedHour)
 {
-    UseZone("Europe/Berlin");
-    // Every hour of 2024 in Berlin, then every second around its fall back.
-    for (int64_t instant = 1704063600; instant < 1735686000; instant += 3600) {
-        if (instant < 1729987200 || instant >= 1729994400) {
+    const YearInZoneCase& year = GetParam();
+    constexpr int64_t twoHours = 7200;
+    UseZone(year.zone);
+    // Every hour of the year, then every second around its fall back.
+    for (int64_t instant = year.yearStart; instant < year.yearEnd; instant += 3600) {
+        if (instant < year.fallBack || instant >= year.fallBack + twoHours) {
             ASSERT_EQ(SecondsOf(LocalDateOf(instant).ToTimePoint()), instant);
         }
     }
     int64_t repeated = 0;
-    for (int64_t instant = 1729987200 - 600; instant < 1729994400 + 600; ++instant) {
+    for (int64_t instant = year.fallBack - 600; instant < year.fallBack + twoHours + 600;
+         ++instant) {
         const std::optional<int64_t> back = SecondsOf(LocalDateOf(instant).ToTimePoint());
         ASSERT_TRUE(back.has_value()) << instant;
         if (*back != instant) {
@@ -310,13 +348,34 @@ TEST_F(ClockTest, ConversionsAreInverseEverywhereButTheRepeatedHour)
     EXPECT_EQ(repeated, 3600);
 }
 
-// An instant far beyond any calendar gives all six fields 0, which is invalid.
+INSTANTIATE_TEST_SUITE_P(Zones, ClockYearTest,
+                         testing::Values(YearInZoneCase{"Berlin2024", "Europe/Berlin", 1704063600,
+                                                        1735686000, 1729987200},
+                                         YearInZoneCase{"NewYork2024", "America/New_York",
+                                                        1704085200, 1735707600, 1730610000}),
+                         CaseName());
+
+// The last second the C library converts, in the year 2147485547, whose
+// tm_year is INT_MAX.
+constexpr int64_t lastConvertibleSecond = 67768036191676799;
+
+// 27 December of the year 4294969274, whose tm_year (4294967374) wraps to 78,
+// which the C library leaves behind when it reports the overflow.
+constexpr int64_t yearWrappingTo1978 = 135536077085068800;
+
+// Past it, the C library's conversion fails, and an instant far beyond any
+// calendar gives all six fields 0, which is invalid.
 TEST_F(ClockTest, UnconvertibleTimeGivesAnInvalidZeroDate)
 {
     UseZone("UTC");
-    const CDate date = LocalDateOf(std::numeric_limits<int64_t>::max());
-    EXPECT_TRUE(date == CDate(0, 0, 0, 0, 0, 0)) << date.DebugInfo();
-    EXPECT_FALSE(date.IsValid());
+    EXPECT_EQ(LocalDateOf(lastConvertibleSecond).ToString(), "31.12.2147485547 - 23:59:59");
+    for (const int64_t beyond :
+         {lastConvertibleSecond + 1, int64_t{100000000000000000}, yearWrappingTo1978,
+          int64_t{1} << 60, std::numeric_limits<int64_t>::max()}) {
+        const CDate date = LocalDateOf(beyond);
+        EXPECT_TRUE(date == CDate(0, 0, 0, 0, 0, 0)) << beyond << " gave " << date.DebugInfo();
+        EXPECT_FALSE(date.IsValid());
+    }
 }
 
 } // namespace

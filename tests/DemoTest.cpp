@@ -182,10 +182,12 @@ std::vector<std::string> FoundingLinesBetween(std::time_t first, std::time_t las
 }
 
 // Checks the whole transcript byte for byte, line 6 against the clock window.
-void ExpectTranscript(const Outcome& outcome, const testing::Matcher<std::string>& foundingLine)
+// It is 626 bytes long where line 6 shows a four-digit year.
+void ExpectTranscript(const Outcome& outcome, const testing::Matcher<std::string>& foundingLine,
+                      std::size_t size = 626)
 {
     const std::string& text = outcome.standardOutput;
-    EXPECT_EQ(text.size(), 626U);
+    EXPECT_EQ(text.size(), size);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
     EXPECT_EQ(text.find('\r'), std::string::npos);
@@ -325,6 +327,25 @@ INSTANTIATE_TEST_SUITE_P(
         RealClockCase{"MalformedZone", {"TZ=:::+99:99"}, false, ""},
         RealClockCase{"EmptyEnvironment", {}, true, ""}),
     CaseName());
+
+// A clock that cannot be read founds the second house on the all-zero date,
+// which line 6 shows; the run still succeeds.
+TEST(DemoClockTest, UnreadableClockGivesTheZeroDateOnLineSix)
+{
+    Launch launch;
+    launch.program = HOUSE_DYNAMIC_DEMO_PATH;
+    launch.environment = {std::string("LD_PRELOAD=") + HOUSE_FAILING_CLOCK,
+                          AsanOptionsAllowingThePreload()};
+
+    const Outcome outcome = RunDemo(launch);
+
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.standardError, "");
+    ExpectTranscript(outcome,
+                     testing::Eq("The house was founded on 00.00.0 - 00:00:00 and consists of 0 "
+                                 "rooms: "),
+                     623);
+}
 
 // Every allocation of the demo fails in turn, alone or with all after it: the
 // preloaded malloc counts the demo's calls, then fails the N-th for every N.

@@ -2,7 +2,7 @@
 # run line builds, for its transcript and its exit status, and a dynamically
 # linked twin built from the same sources, for the tests that preload a library
 # into it (which a static executable never loads): libfaketime to fake its
-# clock, and a malloc that fails.
+# clock, a clock that cannot be read, and a malloc that fails.
 add_executable(house-demo-dynamic "${PROJECT_SOURCE_DIR}/app/main.cpp")
 target_link_libraries(house-demo-dynamic PRIVATE house::model)
 house_enable_warnings(house-demo-dynamic)
@@ -15,6 +15,10 @@ set(failing_malloc_unavailable "")
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   set(failing_malloc_unavailable "the sanitizer runtime replaces malloc itself")
 endif()
+
+# Preloaded into the twin, it makes the clock unreadable.
+add_library(house_failing_clock MODULE FailingClock.cpp)
+house_enable_warnings(house_failing_clock)
 
 add_executable(house_demo_tests DemoTest.cpp)
 target_link_libraries(house_demo_tests PRIVATE GTest::gmock GTest::gtest_main)
@@ -31,8 +35,10 @@ target_compile_definitions(
           HOUSE_DYNAMIC_DEMO_PATH="$<TARGET_FILE:house-demo-dynamic>"
           HOUSE_LIBFAKETIME="$<$<BOOL:${HOUSE_LIBFAKETIME}>:${HOUSE_LIBFAKETIME}>"
           HOUSE_FAKE_CLOCK_UNAVAILABLE="${fake_clock_unavailable}"
+          HOUSE_FAILING_CLOCK="$<TARGET_FILE:house_failing_clock>"
           HOUSE_FAILING_MALLOC="$<TARGET_FILE:house_failing_malloc>"
           HOUSE_FAILING_MALLOC_UNAVAILABLE="${failing_malloc_unavailable}")
-add_dependencies(house_demo_tests house-demo house-demo-dynamic house_failing_malloc)
+add_dependencies(house_demo_tests house-demo house-demo-dynamic house_failing_clock
+                 house_failing_malloc)
 house_enable_warnings(house_demo_tests)
 gtest_discover_tests(house_demo_tests)
