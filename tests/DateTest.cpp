@@ -128,16 +128,17 @@ INSTANTIATE_TEST_SUITE_P(
         ValidityCase{{27, 12, 1978, 0, 0, 0}, true}, ValidityCase{{29, 2, 1996, 0, 0, 0}, true},
         ValidityCase{{29, 2, 2000, 0, 0, 0}, true}, ValidityCase{{29, 2, 0, 0, 0, 0}, true},
         ValidityCase{{29, 2, 1900, 0, 0, 0}, false}, ValidityCase{{29, 2, 1999, 0, 0, 0}, false},
-        ValidityCase{{28, 2, 1999, 0, 0, 0}, true}, ValidityCase{{30, 2, 2000, 0, 0, 0}, false},
-        ValidityCase{{31, 1, 2001, 0, 0, 0}, true}, ValidityCase{{30, 4, 2001, 0, 0, 0}, true},
-        ValidityCase{{31, 4, 2001, 0, 0, 0}, false}, ValidityCase{{31, 6, 2001, 0, 0, 0}, false},
-        ValidityCase{{31, 7, 2001, 0, 0, 0}, true}, ValidityCase{{31, 8, 2001, 0, 0, 0}, true},
-        ValidityCase{{31, 9, 2001, 0, 0, 0}, false}, ValidityCase{{31, 11, 2001, 0, 0, 0}, false},
-        ValidityCase{{31, 12, 2001, 0, 0, 0}, true}, ValidityCase{{32, 1, 2001, 0, 0, 0}, false},
-        ValidityCase{{0, 1, 2001, 0, 0, 0}, false}, ValidityCase{{1, 0, 2001, 0, 0, 0}, false},
-        ValidityCase{{1, 13, 2001, 0, 0, 0}, false}, ValidityCase{{1, 1, 2001, 23, 59, 59}, true},
-        ValidityCase{{1, 1, 2001, 24, 0, 0}, false}, ValidityCase{{1, 1, 2001, 0, 60, 0}, false},
-        ValidityCase{{1, 1, 2001, 0, 0, 60}, false},
+        ValidityCase{{29, 2, 2022, 0, 0, 0}, false}, ValidityCase{{29, 2, 1800, 0, 0, 0}, false},
+        ValidityCase{{29, 2, 2400, 0, 0, 0}, true}, ValidityCase{{28, 2, 1999, 0, 0, 0}, true},
+        ValidityCase{{30, 2, 2000, 0, 0, 0}, false}, ValidityCase{{31, 1, 2001, 0, 0, 0}, true},
+        ValidityCase{{30, 4, 2001, 0, 0, 0}, true}, ValidityCase{{31, 4, 2001, 0, 0, 0}, false},
+        ValidityCase{{31, 6, 2001, 0, 0, 0}, false}, ValidityCase{{31, 7, 2001, 0, 0, 0}, true},
+        ValidityCase{{31, 8, 2001, 0, 0, 0}, true}, ValidityCase{{31, 9, 2001, 0, 0, 0}, false},
+        ValidityCase{{31, 11, 2001, 0, 0, 0}, false}, ValidityCase{{31, 12, 2001, 0, 0, 0}, true},
+        ValidityCase{{32, 1, 2001, 0, 0, 0}, false}, ValidityCase{{0, 1, 2001, 0, 0, 0}, false},
+        ValidityCase{{1, 0, 2001, 0, 0, 0}, false}, ValidityCase{{1, 13, 2001, 0, 0, 0}, false},
+        ValidityCase{{1, 1, 2001, 23, 59, 59}, true}, ValidityCase{{1, 1, 2001, 24, 0, 0}, false},
+        ValidityCase{{1, 1, 2001, 0, 60, 0}, false}, ValidityCase{{1, 1, 2001, 0, 0, 60}, false},
         ValidityCase{{1, 1, 4294967295U, 0, 0, 0}, true},
         ValidityCase{{1, 1, AsUnsigned(-1978), 0, 0, 0}, true},
         ValidityCase{{AsUnsigned(-1), 1, 2001, 0, 0, 0}, false},
@@ -146,13 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
         ValidityCase{{1, 1, 2001, 0, AsUnsigned(-1), 0}, false},
         ValidityCase{{1, 1, 2001, 0, 0, AsUnsigned(-1)}, false}));
 
-// Divisible by 4, and by 400 or not by 100.
+// Divisible by 4, and by 400 or not by 100: even years that 4 does not divide,
+// and centuries that 200 divides but 400 does not, are common years.
 TEST(DateTest, IsLeapYearFollowsTheGregorianRule)
 {
     for (const uint32_t year : {0U, 4U, 1996U, 2000U, 2024U, 2400U, 4294967292U}) {
         EXPECT_TRUE(IsLeapYear(year)) << year;
     }
-    for (const uint32_t year : {1U, 100U, 1900U, 1999U, 2100U, 2023U, 4294967295U}) {
+    for (const uint32_t year : {1U, 2U, 100U, 200U, 1800U, 1900U, 1998U, 1999U, 2022U, 2100U, 2023U,
+                                2200U, 4294967294U, 4294967295U}) {
         EXPECT_FALSE(IsLeapYear(year)) << year;
     }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
@@ -53,6 +54,18 @@ template <typename Value> void ExpectEqualValuesHashEqual(const std::vector<Valu
         }
     }
     EXPECT_GT(equalPairs, values.size()) << "the table has no two equal values";
+}
+
+// Checks the other half of a good hash over a table of distinct values: no two
+// of them hash alike.
+template <typename Value> void ExpectDistinctValuesHashApart(const std::vector<Value>& values)
+{
+    for (auto left = values.begin(); left != values.end(); ++left) {
+        for (auto right = std::next(left); right != values.end(); ++right) {
+            ASSERT_FALSE(*left == *right) << "the table repeats " << left->ToString();
+            EXPECT_NE(HashOf(*left), HashOf(*right)) << left->ToString() << right->ToString();
+        }
+    }
 }
 
 // Copies, and values built apart with equal fields, hash alike.
@@ -100,6 +113,51 @@ TEST(HashTest, ClassesServeAsUnorderedKeys)
     EXPECT_EQ(houses.size(), 2U);
     std::unordered_set<CCashOffice> cashOffices = {{1, 1, 1}, {1, 1, 1}, {1, 1, 2}};
     EXPECT_EQ(cashOffices.size(), 2U);
+}
+
+// Values that differ in one field only, across each field's whole range, hash
+// apart: every field of a date, the number and the area of a room far beyond
+// the legal 1 to 100, a cash office's counter, and a house's founding date.
+TEST(HashTest, ValuesDifferingInOneFieldHashApart)
+{
+    constexpr uint32_t lastUnsigned = 4294967295U;
+    std::vector<CDate> dates = {{27, 12, 1978, 10, 20, 30},
+                                {12, 27, 1978, 10, 20, 30},
+                                {27, 12, 1978, 20, 10, 30},
+                                {27, 12, 1978, 10, 30, 20}};
+    for (std::size_t field = 0; field < 6; ++field) {
+        for (const uint32_t value : {0U, 31U, lastUnsigned}) {
+            std::array<uint32_t, 6> fields = {27, 12, 1978, 10, 20, 30};
+            fields.at(field) = value;
+            dates.emplace_back(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+        }
+    }
+    ExpectDistinctValuesHashApart(dates);
+
+    constexpr int32_t firstSigned = -2147483647 - 1;
+    constexpr int32_t lastSigned = 2147483647;
+    const std::array<int32_t, 8> edges = {firstSigned, -1, 0, 1, 100, 101, 65536, lastSigned};
+    std::vector<CRoom> rooms;
+    std::vector<CCashOffice> cashOffices;
+    for (const int32_t number : edges) {
+        for (const int32_t area : edges) {
+            rooms.emplace_back(number, area);
+        }
+        cashOffices.emplace_back(10, 20, number);
+    }
+    ExpectDistinctValuesHashApart(rooms);
+    ExpectDistinctValuesHashApart(cashOffices);
+
+    const std::initializer_list<CRoom> sameRooms = {CRoom(10, 20), CRoom(11, 21)};
+    std::vector<CHouse> houses = {
+        HouseOf(CDate(27, 12, 1978, 10, 20, 30), {}),
+        HouseOf(CDate(27, 12, 1978, 10, 20, 30), {CRoom(10, 20)}),
+        HouseOf(CDate(27, 12, 1978, 10, 20, 30), {CRoom(11, 21)}),
+        HouseOf(CDate(27, 12, 1978, 10, 20, 30), {CRoom(lastSigned, 20)})};
+    for (const CDate& date : dates) {
+        houses.push_back(HouseOf(date, sameRooms));
+    }
+    ExpectDistinctValuesHashApart(houses);
 }
 
 // All 10,000 legal rooms hash apart.
