@@ -58,6 +58,23 @@ TEST(HouseAllocationTest, CopyAllocatesOnlyTheMissingRooms)
     EXPECT_TRUE(target == smaller);
 }
 
+// Up to 24 rooms, equality and IsValid walk the list and allocate nothing; from
+// 25 rooms on they sort the rooms' keys, which take one block.
+TEST(HouseAllocationTest, HousesSortTheirKeysFromTwentyFiveRoomsOn)
+{
+    const std::vector<std::pair<int32_t, std::size_t>> sizes = {{0, 0},  {1, 0},  {24, 0},
+                                                                {25, 1}, {26, 1}, {100, 1}};
+    for (const auto& [rooms, allocations] : sizes) {
+        const CHouse house = MakeHouse(rooms, 1);
+        const CHouse same = house;
+        bool equal = false;
+        bool valid = false;
+        EXPECT_EQ(AllocationsDuring([&] { equal = house == same; }), allocations) << rooms;
+        EXPECT_EQ(AllocationsDuring([&] { valid = house.IsValid(); }), allocations) << rooms;
+        EXPECT_TRUE(equal && valid) << rooms;
+    }
+}
+
 // A large house compares and checks itself through its rooms' sorted keys, in
 // memory of their own; when that memory cannot be had it walks instead, with
 // the same answers and no exception.
