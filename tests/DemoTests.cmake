@@ -16,8 +16,13 @@ if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   set(failing_malloc_unavailable "the sanitizer runtime replaces malloc itself")
 endif()
 
-# Preloaded into the twin, it makes the clock unreadable.
+# Preloaded into the twin, it makes the clock unreadable. A 32-bit library
+# reads the clock through the 64-bit time() (see the top-level CMakeLists.txt),
+# which the same definitions make this one replace.
 add_library(house_failing_clock MODULE FailingClock.cpp)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  target_compile_definitions(house_failing_clock PRIVATE _TIME_BITS=64 _FILE_OFFSET_BITS=64)
+endif()
 house_enable_warnings(house_failing_clock)
 
 add_executable(house_demo_tests DemoTest.cpp)
