@@ -1,12 +1,27 @@
 #include "model/CashOffice.h"
 
 #include "model/HashMixing.h"
+#include "model/TextReader.h"
 
 #include <sstream>
 
 CCashOffice::CCashOffice(int32_t number, int32_t area, int32_t counter)
     : CRoom(number, area), m_nNumberOfCounter(counter)
 {
+}
+
+std::optional<CCashOffice> CCashOffice::FromString(std::string_view text) noexcept
+{
+    // The room's line first, as ToString writes it.
+    house_text::TextReader reader(text);
+    const std::optional<CRoom> room = CRoom::FromString(reader.Line());
+    reader.Literal(" Counter no. ");
+    const int32_t counter = reader.Signed();
+    reader.Literal(".\n");
+    if (!room || !reader.Complete()) {
+        return std::nullopt;
+    }
+    return CCashOffice(room->GetNumberOfRoom(), room->GetArea(), counter);
 }
 
 bool CCashOffice::operator==(const CCashOffice& other) const

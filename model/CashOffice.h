@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // A room that also has the number of its cash counter. Each operation builds on
 // the room's own version and adds the counter. Through the protocol a cash
@@ -27,6 +29,12 @@ public:
     // Assign reaches the copy of the object's run-time class.
     // NOLINTNEXTLINE(cppcoreguidelines-c-copy-assignment-signature,misc-unconventional-assign-operator)
     virtual CCashOffice& operator=(const CCashOffice& other) = default;
+
+    // Reads back a text that ToString wrote: the room's text, as
+    // CRoom::FromString reads it, then " Counter no. <counter>." and a line
+    // feed. Gives the cash office whose ToString is `text`; empty for every
+    // other text.
+    [[nodiscard]] static std::optional<CCashOffice> FromString(std::string_view text) noexcept;
 
     // The counter, as given.
     [[nodiscard]] int32_t GetNumberOfCounter() const noexcept { return m_nNumberOfCounter; }

@@ -1,6 +1,7 @@
 #include "model/Date.h"
 
 #include "model/HashMixing.h"
+#include "model/TextReader.h"
 
 #include <array>
 #include <ctime>
@@ -189,69 +190,22 @@ std::optional<CDate::TimePoint> CDate::ToTimePoint() const noexcept
     return earliest;
 }
 
-namespace {
-
-// Reads a date text front to back. Once a read fails, the reader stays failed
-// and every further read gives 0.
-class DateTextReader {
-public:
-    explicit DateTextReader(std::string_view text) noexcept : m_text(text) {}
-
-    // A number as ToString writes it: a padded field in at least two digits,
-    // the year in at least one, and a leading zero only where it is padding
-    // (two digits such as "05", or the year 0 itself). At most 4294967295.
-    uint32_t Number(bool padded) noexcept
-    {
-        const std::size_t first = m_next;
-        uint64_t value = 0;
-        while (!m_failed && m_next < m_text.size() && m_text[m_next] >= '0' &&
-               m_text[m_next] <= '9') {
-            value = value * 10 + static_cast<uint64_t>(m_text[m_next] - '0');
-            m_failed = value > std::numeric_limits<uint32_t>::max();
-            ++m_next;
-        }
-        const std::size_t digits = m_next - first;
-        const std::size_t fewestDigits = padded ? 2 : 1;
-        if (digits < fewestDigits || (digits > fewestDigits && m_text[first] == '0')) {
-            m_failed = true;
-        }
-        return m_failed ? 0 : static_cast<uint32_t>(value);
-    }
-
-    void Literal(std::string_view expected) noexcept
-    {
-        m_failed = m_failed || m_text.substr(m_next, expected.size()) != expected;
-        if (!m_failed) {
-            m_next += expected.size();
-        }
-    }
-
-    // True when every read succeeded and nothing is left over.
-    [[nodiscard]] bool Complete() const noexcept { return !m_failed && m_next == m_text.size(); }
-
-private:
-    std::string_view m_text;
-    std::size_t m_next = 0;
-    bool m_failed = false;
-};
-
-} // namespace
-
 std::optional<CDate> CDate::FromString(std::string_view text) noexcept
 {
-    constexpr bool padded = true;
-    DateTextReader reader(text);
-    const uint32_t day = reader.Number(padded);
+    // The year is never padded; the other fields are, to two digits.
+    constexpr std::size_t padded = 2;
+    house_text::TextReader reader(text);
+    const auto day = reader.Number<uint32_t>(padded);
     reader.Literal(".");
-    const uint32_t month = reader.Number(padded);
+    const auto month = reader.Number<uint32_t>(padded);
     reader.Literal(".");
-    const uint32_t year = reader.Number(!padded);
+    const auto year = reader.Number<uint32_t>();
     reader.Literal(" - ");
-    const uint32_t hour = reader.Number(padded);
+    const auto hour = reader.Number<uint32_t>(padded);
     reader.Literal(":");
-    const uint32_t minute = reader.Number(padded);
+    const auto minute = reader.Number<uint32_t>(padded);
     reader.Literal(":");
-    const uint32_t second = reader.Number(padded);
+    const auto second = reader.Number<uint32_t>(padded);
     if (!reader.Complete()) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "model/House.h"
 
 #include "model/HashMixing.h"
+#include "model/TextReader.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -58,18 +59,25 @@ uint64_t KeyOf(const CRoom& room) noexcept
                                static_cast<uint32_t>(room.GetArea()));
 }
 
-// The rooms' keys in ascending order; empty when there is no memory for them.
-std::optional<std::vector<uint64_t>> SortedKeys(const CHouse::RoomList& rooms)
+// The rooms' keys in ascending order.
+std::vector<uint64_t> SortedKeysOf(const CHouse::RoomList& rooms)
 {
     std::vector<uint64_t> keys;
+    keys.reserve(rooms.size());
+    std::transform(rooms.begin(), rooms.end(), std::back_inserter(keys), KeyOf);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// The same, or empty when there is no memory for them, for the operations
+// that cannot fail.
+std::optional<std::vector<uint64_t>> SortedKeys(const CHouse::RoomList& rooms) noexcept
+{
     try {
-        keys.reserve(rooms.size());
+        return SortedKeysOf(rooms);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    std::transform(rooms.begin(), rooms.end(), std::back_inserter(keys), KeyOf);
-    std::sort(keys.begin(), keys.end());
-    return std::make_optional(std::move(keys));
 }
 
 } // namespace
@@ -94,6 +102,51 @@ bool CHouse::operator==(const CHouse& other) const
     }
     return std::all_of(other.m_vecSet.begin(), other.m_vecSet.end(),
                        [this](const CRoom& room) { return FindRoom(room); });
+}
+
+std::optional<CHouse> CHouse::FromRooms(const CDate& dateOfFoundation, RoomList rooms)
+{
+    if (rooms.size() > MaxRoomCount()) {
+        return std::nullopt;
+    }
+    // Two equal rooms are neighbours among the sorted keys.
+    const std::vector<uint64_t> keys = SortedKeysOf(rooms);
+    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) {
+        return std::nullopt;
+    }
+    CHouse house(dateOfFoundation);
+    house.m_vecSet = std::move(rooms);
+    return house;
+}
+
+std::optional<CHouse> CHouse::FromString(std::string_view text)
+{
+    house_text::TextReader reader(text);
+    reader.Literal("The house was founded on ");
+    const std::optional<CDate> dateOfFoundation =
+        CDate::FromString(reader.Until(" and consists of "));
+    reader.Literal(" and consists of ");
+    const auto count = reader.Number<RoomList::size_type>();
+    reader.Literal(" rooms: \n");
+    if (!dateOfFoundation) {
+        return std::nullopt;
+    }
+    // Each room's line as ToString writes it; no more of them than the count
+    // says, so that a text cannot make the house read on.
+    RoomList rooms;
+    while (!reader.AtEnd() && rooms.size() < count) {
+        reader.Literal("   ");
+        const std::optional<CRoom> room = CRoom::FromString(reader.Line());
+        reader.Literal("\n");
+        if (!room) {
+            return std::nullopt;
+        }
+        rooms.push_back(*room);
+    }
+    if (!reader.Complete() || rooms.size() != count) {
+        return std::nullopt;
+    }
+    return FromRooms(*dateOfFoundation, std::move(rooms));
 }
 
 bool CHouse::AddRoom(const CRoom& room)

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <functional>
 #include <list>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // A house: a founding date and the rooms it was given, in the order they were
 // added, no two of them equal. The house keeps its own plain room copies: a
@@ -32,6 +34,24 @@ public:
     // copy without allocating. When memory runs out, std::bad_alloc
     // propagates and the house is as it was.
     CHouse& operator=(const CHouse& other);
+
+    // A house founded on `dateOfFoundation` that holds `rooms` in their order:
+    // the house AddRoom would build from them one by one, in N log N steps
+    // for N rooms instead of N * N. Empty when two of the rooms are equal or
+    // there are more than MaxRoomCount(). When memory runs out,
+    // std::bad_alloc propagates.
+    [[nodiscard]] static std::optional<CHouse> FromRooms(const CDate& dateOfFoundation,
+                                                         RoomList rooms);
+
+    // Reads back a text that ToString wrote: the founding line, with the date
+    // as CDate::FromString reads it and the number of rooms, then each room's
+    // text as CRoom::FromString reads it, indented and followed by an empty
+    // line. Gives the house whose ToString is `text`; empty for every other
+    // text, and where the count is not the number of rooms or two rooms are
+    // equal, which no house holds. N log N steps for N rooms; throws nothing
+    // but std::bad_alloc.
+    //   CHouse::FromString(house.ToString()) == house
+    [[nodiscard]] static std::optional<CHouse> FromString(std::string_view text);
 
     // The founding date.
     [[nodiscard]] const CDate& GetDateOfFoundation() const noexcept { return m_dtDateOfFoundation; }

@@ -1,6 +1,7 @@
 #include "model/Room.h"
 
 #include "model/HashMixing.h"
+#include "model/TextReader.h"
 
 #include <sstream>
 
@@ -12,6 +13,20 @@ constexpr int32_t maximumValue = 100;
 } // namespace
 
 CRoom::CRoom(int32_t number, int32_t area) : m_nNumberOfRoom(number), m_nArea(area) {}
+
+std::optional<CRoom> CRoom::FromString(std::string_view text) noexcept
+{
+    house_text::TextReader reader(text);
+    reader.Literal("Room no. ");
+    const int32_t number = reader.Signed();
+    reader.Literal(" covers an area of ");
+    const int32_t area = reader.Signed();
+    reader.Literal(" square feet.\n");
+    if (!reader.Complete()) {
+        return std::nullopt;
+    }
+    return CRoom(number, area);
+}
 
 std::string CRoom::ToString() const
 {

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // A room: a number and a floor area in square feet. Any pair of integers can
 // be stored; only IsValid judges them.
@@ -21,6 +23,14 @@ public:
     CRoom& operator=(const CRoom&) = default;
     CRoom& operator=(CRoom&&) = default;
     ~CRoom() override = default;
+
+    // Reads back a text that ToString wrote: exactly "Room no. <number> covers
+    // an area of <area> square feet." and a line feed, each number as a
+    // stream writes an int32_t (a minus sign only below zero, no leading
+    // zero). Gives the room whose ToString is `text`, for any stored values;
+    // empty for every other text.
+    //   CRoom::FromString("Room no. 10 covers an area of 20 square feet.\n")
+    [[nodiscard]] static std::optional<CRoom> FromString(std::string_view text) noexcept;
 
     // The stored values, as given.
     [[nodiscard]] int32_t GetNumberOfRoom() const noexcept { return m_nNumberOfRoom; }

@@ -229,11 +229,40 @@ std::vector<Operation> ChangingOperations()
              return std::string(At<CDate>(made, 0).ToTimePoint() ? "instant" : "none");
          },
          Allocates::Never},
-        {"FromString", SomeObjects,
+        {"DateFromString", SomeObjects,
          [](Objects& /*made*/) {
              return std::string(CDate::FromString("27.12.1978 - 00:00:00") ? "read" : "refused");
          },
          Allocates::Never},
+        {"RoomFromString", SomeObjects,
+         [](Objects& /*made*/) {
+             const auto room = CRoom::FromString("Room no. 10 covers an area of 20 square feet.\n");
+             return std::string(room ? "read" : "refused");
+         },
+         Allocates::Never},
+        {"CashOfficeFromString", SomeObjects,
+         [](Objects& /*made*/) {
+             const auto cashOffice = CCashOffice::FromString(
+                 "Room no. 10 covers an area of 20 square feet.\n Counter no. 1.\n");
+             return std::string(cashOffice ? "read" : "refused");
+         },
+         Allocates::Never},
+        {"HouseFromString", SomeObjects,
+         [](Objects& /*made*/) {
+             const auto house = CHouse::FromString(
+                 "The house was founded on 27.12.1978 - 00:00:00 and consists of 2 rooms: \n"
+                 "   Room no. 10 covers an area of 20 square feet.\n\n"
+                 "   Room no. 11 covers an area of 21 square feet.\n\n");
+             return std::string(house && house->GetRoomCount() == 2 ? "read" : "refused");
+         },
+         Allocates::Always},
+        {"HouseFromRooms", SomeObjects,
+         [](Objects& /*made*/) {
+             const auto house = CHouse::FromRooms(CDate(1, 1, 2000, 0, 0, 0),
+                                                  {CRoom(1, 1), CRoom(2, 2), CRoom(3, 3)});
+             return std::string(house && house->GetRoomCount() == 3 ? "built" : "refused");
+         },
+         Allocates::Always},
         {"ClockReading", SomeObjects,
          [](Objects& /*made*/) {
              const CHouse house;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -351,6 +352,26 @@ INSTANTIATE_TEST_SUITE_P(
         LargeHouseCase{"Disjoint200", Series(200, 1), Series(200, 1001), foundingDate, false},
         LargeHouseCase{"SmallAgainstLarge", Series(5, 1), Series(100, 1), foundingDate, false}),
     CaseName());
+
+// A house built from many rooms at once is the house AddRoom builds from them
+// one by one, unless two of them are equal.
+TEST(HouseTest, FromRoomsBuildsTheHouseThatAddRoomWould)
+{
+    const CDate founded(1, 2, 2003, 4, 5, 6);
+    for (const int32_t count : {0, 1, 24, 25, 500}) {
+        const std::vector<CRoom> rooms = Series(count, -count / 2, true);
+        const std::optional<CHouse> house =
+            CHouse::FromRooms(founded, CHouse::RoomList(rooms.begin(), rooms.end()));
+        ASSERT_TRUE(house.has_value()) << count;
+        EXPECT_EQ(house->ToString(), MakeHouse(rooms, founded).ToString());
+    }
+    for (const int32_t count : {2, 24, 25, 500}) {
+        std::vector<CRoom> rooms = Series(count, 1);
+        rooms.push_back(rooms.at(static_cast<std::size_t>(count) / 2));
+        EXPECT_FALSE(CHouse::FromRooms(founded, CHouse::RoomList(rooms.begin(), rooms.end())))
+            << count + 1 << " rooms, one of them twice";
+    }
+}
 
 // The largest room count divided by the size of one room, on either word size.
 TEST(HouseTest, MaxRoomCountFollowsTheWordSize)
