@@ -18,7 +18,8 @@ install(
   FILES_MATCHING
   PATTERN "*.h"
   # Included by the library's sources only.
-  PATTERN "HashMixing.h" EXCLUDE)
+  PATTERN "HashMixing.h" EXCLUDE
+  PATTERN "TextReader.h" EXCLUDE)
 install(FILES "${PROJECT_BINARY_DIR}/export/model/Export.h"
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model" COMPONENT house_Development)
 
