@@ -19,7 +19,9 @@ install(
   PATTERN "*.h"
   # Included by the library's sources only.
   PATTERN "HashMixing.h" EXCLUDE
-  PATTERN "TextReader.h" EXCLUDE)
+  PATTERN "TextReader.h" EXCLUDE
+  # Installed with its component, below.
+  PATTERN "Json.h" EXCLUDE)
 install(FILES "${PROJECT_BINARY_DIR}/export/model/Export.h"
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model" COMPONENT house_Development)
 
@@ -49,6 +51,21 @@ install(
   NAMESPACE house::
   DESTINATION "${HOUSE_INSTALL_CMAKEDIR}"
   COMPONENT house_Development)
+
+# The JSON component, where it was built: its header, its target in a file of
+# its own, which the package config includes when the component is asked for,
+# and house-json.pc.
+if(TARGET house_json)
+  install(FILES "${PROJECT_SOURCE_DIR}/model/Json.h"
+          DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model" COMPONENT house_Development)
+  install(TARGETS house_json EXPORT houseJsonTargets)
+  install(
+    EXPORT houseJsonTargets
+    NAMESPACE house::
+    FILE house-json-targets.cmake
+    DESTINATION "${HOUSE_INSTALL_CMAKEDIR}"
+    COMPONENT house_Development)
+endif()
 configure_package_config_file(
   "${PROJECT_SOURCE_DIR}/cmake/houseConfig.cmake.in" "${PROJECT_BINARY_DIR}/houseConfig.cmake"
   INSTALL_DESTINATION "${HOUSE_INSTALL_CMAKEDIR}")
@@ -69,3 +86,9 @@ endif()
 configure_file("${PROJECT_SOURCE_DIR}/cmake/house.pc.in" "${PROJECT_BINARY_DIR}/house.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/house.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig"
         COMPONENT house_Development)
+if(TARGET house_json)
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/house-json.pc.in" "${PROJECT_BINARY_DIR}/house-json.pc"
+                 @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/house-json.pc"
+          DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT house_Development)
+endif()

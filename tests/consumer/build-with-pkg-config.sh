@@ -3,15 +3,16 @@
 # the compiler and the flags pkg-config gives for the installed house.pc.
 #
 # Usage: build-with-pkg-config.sh PKG_CONFIG_DIR BUILD_DIR static|shared
-#                                 fmt|fmt-header-only CXX [COMPILER FLAG...]
+#                                 fmt|fmt-header-only json|"" CXX [COMPILER FLAG...]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 pkg_config_dir=$1
 build=$2
 linkage=$3
 fmt=$4
-cxx=$5
-shift 5
+json=$5
+cxx=$6
+shift 6
 
 static=
 if [ "$linkage" = static ]; then
@@ -24,13 +25,20 @@ if [ "$fmt" = fmt-header-only ]; then
 else
     fmt_flags=$(pkg-config --cflags --libs fmt)
 fi
-house_cflags=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config --cflags house)
-house_libs=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config $static --libs house)
+# The JSON component's package requires the library's.
+package=house
+json_flags=
+if [ "$json" = json ]; then
+    package=house-json
+    json_flags=-DHOUSE_CONSUMER_JSON
+fi
+house_cflags=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config --cflags $package)
+house_libs=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config $static --libs $package)
 libdir=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config --variable=libdir house)
 echo "house: $house_cflags $house_libs"
 
 mkdir -p "$build"
 # shellcheck disable=SC2086 # the flags are lists of words
-"$cxx" "$@" $house_cflags "$here/main.cpp" -o "$build/house-consumer" $house_libs $fmt_flags \
+"$cxx" "$@" $house_cflags $json_flags "$here/main.cpp" -o "$build/house-consumer" $house_libs $fmt_flags \
     "-Wl,-rpath,$libdir"
 "$build/house-consumer"

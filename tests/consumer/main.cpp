@@ -1,6 +1,6 @@
 // Uses the installed library as a program would: through CBasicClass
 // pointers, the accessors, the standard containers, the clock conversions,
-// FromString and {fmt}. Prints what it gets and fails when any text or result
+// FromString, {fmt} and, where the suite says so, the JSON component. Prints what it gets and fails when any text or result
 // differs from the expected one.
 #include "model/BasicClass.h"
 #include "model/CashOffice.h"
@@ -10,6 +10,10 @@
 #include "model/Room.h"
 
 #include <fmt/format.h>
+
+#if defined(HOUSE_CONSUMER_JSON)
+#include "model/Json.h"
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -83,6 +87,27 @@ void PrintFarInstants(std::ostream& printed)
     }
 }
 
+#if defined(HOUSE_CONSUMER_JSON)
+// Every JSON name: writing, reading back as any class and as one, the error,
+// and a program's own document holding a house.
+void PrintJson(std::ostream& printed)
+{
+    CHouse house(CDate(27, 12, 1978, 0, 0, 0));
+    house.AddRoom(CRoom(10, 20));
+    const std::string text = ToJson(house);
+    const std::unique_ptr<CBasicClass> any = FromJson(ToJson(CCashOffice(11, 21, 2), 2));
+    printed << text.size() << ' ' << (FromJsonAs<CHouse>(text) == house) << ' '
+            << any->ClassName() << ' ';
+    try {
+        (void)FromJsonAs<CRoom>(ToJson(CCashOffice(11, 21, 2)));
+    } catch (const CJsonError& error) {
+        printed << error.Where() << ' ';
+    }
+    const nlohmann::json document = {{"home", house}};
+    printed << (document.at("home").get<CHouse>() == house) << '\n';
+}
+#endif
+
 } // namespace
 
 int main()
@@ -91,6 +116,9 @@ int main()
     PrintProtocol(printed);
     PrintValues(printed);
     PrintFarInstants(printed);
+#if defined(HOUSE_CONSUMER_JSON)
+    PrintJson(printed);
+#endif
 
     const std::string expected =
         "CDate: 03.04.2024 - 09:05:07\n"
@@ -104,7 +132,11 @@ int main()
         "110\n"
         "[    27.12.1978 - 00:00:00]\n"
         "19.01.2038 - 03:14:08 1\n"
-        "01.01.2100 - 00:00:00 1\n";
+        "01.01.2100 - 00:00:00 1\n"
+#if defined(HOUSE_CONSUMER_JSON)
+        "183 1 CCashOffice /class 1\n"
+#endif
+        ;
 
     std::cout << printed.str();
     if (printed.str() != expected) {
