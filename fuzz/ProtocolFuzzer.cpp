@@ -1,6 +1,6 @@
 // A libFuzzer target for the object protocol and the value operations around
 // it. It drives one pool of objects of every class through the public API, as
-// FuzzedDataProvider picks, and checks the laws that tie the operations
+// the input picks, and checks the laws that tie the operations
 // together. It keeps no copy of any text format: all it knows of the texts is
 // that a house's dump gives its date on the second line and its rooms after
 // the fourth. A broken law is printed to standard error and aborts the run.
@@ -14,7 +14,7 @@
 
 #include "AcceptanceTable.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
+#include "FuzzInput.h"
 
 #include <algorithm>
 #include <array>
@@ -65,66 +65,66 @@ std::string Snapshot(const CBasicClass& object)
 }
 
 // Values near the edges of every range that matters, or anywhere at all.
-uint32_t Field(FuzzedDataProvider& data, uint32_t typicalMaximum)
+uint32_t Field(FuzzInput& input, uint32_t typicalMaximum)
 {
     constexpr std::array<uint32_t, 14> edges = {0,  1,  2,  12, 13,  28,          29,
                                                 30, 31, 59, 60, 100, 0x7FFFFFFFU, 0xFFFFFFFFU};
-    switch (data.ConsumeIntegralInRange(0, 3)) {
+    switch (input.InRange(0, 3)) {
     case 0:
-        return data.PickValueInArray(edges);
+        return input.Pick(edges);
     case 1:
-        return data.ConsumeIntegral<uint32_t>();
+        return input.Any<uint32_t>();
     default:
-        return data.ConsumeIntegralInRange<uint32_t>(0, typicalMaximum);
+        return input.InRange<uint32_t>(0, typicalMaximum);
     }
 }
 
-CDate MakeDate(FuzzedDataProvider& data)
+CDate MakeDate(FuzzInput& input)
 {
     constexpr std::array<uint32_t, 8> years = {0, 4, 100, 400, 1900, 2000, 2024, 0xFFFFFFFFU};
-    if (data.ConsumeBool()) {
+    if (input.Bool()) {
         // The end of a month of a year the leap rule hinges on, at a legal time.
-        const auto day = data.ConsumeIntegralInRange<uint32_t>(28, 31);
-        const auto month = data.ConsumeIntegralInRange<uint32_t>(1, 12);
-        const uint32_t year = data.PickValueInArray(years);
+        const auto day = input.InRange<uint32_t>(28, 31);
+        const auto month = input.InRange<uint32_t>(1, 12);
+        const uint32_t year = input.Pick(years);
         return {day,
                 month,
                 year,
-                data.ConsumeIntegralInRange<uint32_t>(0, 23),
-                data.ConsumeIntegralInRange<uint32_t>(0, 59),
-                data.ConsumeIntegralInRange<uint32_t>(0, 59)};
+                input.InRange<uint32_t>(0, 23),
+                input.InRange<uint32_t>(0, 59),
+                input.InRange<uint32_t>(0, 59)};
     }
-    const uint32_t day = Field(data, 32);
-    const uint32_t month = Field(data, 13);
-    const uint32_t year = data.ConsumeBool() ? data.PickValueInArray(years) : Field(data, 2500);
-    const uint32_t hour = Field(data, 24);
-    const uint32_t minute = Field(data, 60);
-    return {day, month, year, hour, minute, Field(data, 60)};
+    const uint32_t day = Field(input, 32);
+    const uint32_t month = Field(input, 13);
+    const uint32_t year = input.Bool() ? input.Pick(years) : Field(input, 2500);
+    const uint32_t hour = Field(input, 24);
+    const uint32_t minute = Field(input, 60);
+    return {day, month, year, hour, minute, Field(input, 60)};
 }
 
 // Few distinct values, so that equal rooms turn up often.
-int32_t RoomValue(FuzzedDataProvider& data)
+int32_t RoomValue(FuzzInput& input)
 {
-    return static_cast<int32_t>(Field(data, 6));
+    return static_cast<int32_t>(Field(input, 6));
 }
 
-std::unique_ptr<CBasicClass> MakeObject(FuzzedDataProvider& data, Kind kind)
+std::unique_ptr<CBasicClass> MakeObject(FuzzInput& input, Kind kind)
 {
     switch (kind) {
     case Kind::Date:
-        return std::make_unique<CDate>(MakeDate(data));
+        return std::make_unique<CDate>(MakeDate(input));
     case Kind::Room: {
         // Read in sequence, so that every compiler makes the same object.
-        const int32_t number = RoomValue(data);
-        return std::make_unique<CRoom>(number, RoomValue(data));
+        const int32_t number = RoomValue(input);
+        return std::make_unique<CRoom>(number, RoomValue(input));
     }
     case Kind::CashOffice: {
-        const int32_t number = RoomValue(data);
-        const int32_t area = RoomValue(data);
-        return std::make_unique<CCashOffice>(number, area, RoomValue(data));
+        const int32_t number = RoomValue(input);
+        const int32_t area = RoomValue(input);
+        return std::make_unique<CCashOffice>(number, area, RoomValue(input));
     }
     case Kind::House:
-        return std::make_unique<CHouse>(MakeDate(data));
+        return std::make_unique<CHouse>(MakeDate(input));
     }
     return nullptr;
 }
@@ -312,7 +312,7 @@ enum class Step : uint8_t {
     Compare,
     CompareNear,
     ReadText,
-    kMaxValue = ReadText
+    Last = ReadText
 };
 
 struct Pool {
@@ -366,12 +366,12 @@ void AddRoom(Pool& pool, std::size_t target, const CRoom& room)
 
 // Many rooms at once, numbered in sequence and so distinct among themselves:
 // enough to take a house past the size where it sorts its rooms' keys.
-void AddRooms(Pool& pool, std::size_t target, FuzzedDataProvider& data)
+void AddRooms(Pool& pool, std::size_t target, FuzzInput& input)
 {
     // Counted unsigned, which wraps where a signed number would overflow.
-    const auto first = static_cast<uint32_t>(RoomValue(data));
-    const int32_t area = RoomValue(data);
-    const auto count = data.ConsumeIntegralInRange<uint32_t>(1, 40);
+    const auto first = static_cast<uint32_t>(RoomValue(input));
+    const int32_t area = RoomValue(input);
+    const auto count = input.InRange<uint32_t>(1, 40);
     for (uint32_t offset = 0; offset < count; ++offset) {
         AddRoom(pool, target, CRoom(static_cast<int32_t>(first + offset), area));
     }
@@ -379,13 +379,13 @@ void AddRooms(Pool& pool, std::size_t target, FuzzedDataProvider& data)
 
 // An object one value away from `object`: a date or room with one field
 // changed, or a house with one more room.
-std::unique_ptr<CBasicClass> NearCopy(const CBasicClass& object, FuzzedDataProvider& data)
+std::unique_ptr<CBasicClass> NearCopy(const CBasicClass& object, FuzzInput& input)
 {
-    const uint32_t value = Field(data, 6);
+    const uint32_t value = Field(input, 6);
     if (const auto* date = dynamic_cast<const CDate*>(&object)) {
         std::array<uint32_t, 6> fields = {date->GetDay(),  date->GetMonth(),  date->GetYear(),
                                           date->GetHour(), date->GetMinute(), date->GetSecond()};
-        fields.at(data.ConsumeIntegralInRange<std::size_t>(0, fields.size() - 1)) = value;
+        fields.at(input.InRange<std::size_t>(0, fields.size() - 1)) = value;
         return std::make_unique<CDate>(fields[0], fields[1], fields[2], fields[3], fields[4],
                                        fields[5]);
     }
@@ -394,29 +394,31 @@ std::unique_ptr<CBasicClass> NearCopy(const CBasicClass& object, FuzzedDataProvi
         if (const auto* cashOffice = dynamic_cast<const CCashOffice*>(room)) {
             fields[2] = cashOffice->GetNumberOfCounter();
         }
-        fields.at(data.ConsumeIntegralInRange<std::size_t>(0, 2)) = static_cast<int32_t>(value);
+        fields.at(input.InRange<std::size_t>(0, 2)) = static_cast<int32_t>(value);
         if (KindOf(object) == Kind::CashOffice) {
             return std::make_unique<CCashOffice>(fields[0], fields[1], fields[2]);
         }
         return std::make_unique<CRoom>(fields[0], fields[1]);
     }
     auto house = std::make_unique<CHouse>(dynamic_cast<const CHouse&>(object));
-    const int32_t number = RoomValue(data);
-    house->AddRoom(CRoom(number, RoomValue(data)));
+    const int32_t number = RoomValue(input);
+    house->AddRoom(CRoom(number, RoomValue(input)));
     return house;
 }
 
 // A date's text with a character replaced, inserted or erased, or any text at
 // all: accepted only when it is the text of the date it reads as.
-void ReadText(const Pool& pool, std::size_t slot, FuzzedDataProvider& data)
+constexpr std::array<char, 8> editCharacters = {'0', '1', '9', '.', ':', ' ', '-', '+'};
+
+void ReadText(const Pool& pool, std::size_t slot, FuzzInput& input)
 {
-    std::string text = data.ConsumeRandomLengthString(40);
+    std::string text = input.Text(40);
     if (const auto* date = dynamic_cast<const CDate*>(pool.objects.at(slot).get());
-        date != nullptr && data.ConsumeBool()) {
+        date != nullptr && input.Bool()) {
         text = date->ToString();
-        const auto position = data.ConsumeIntegralInRange<std::size_t>(0, text.size() - 1);
-        const char character = data.PickValueInArray({'0', '1', '9', '.', ':', ' ', '-', '+'});
-        switch (data.ConsumeIntegralInRange(0, 2)) {
+        const auto position = input.InRange<std::size_t>(0, text.size() - 1);
+        const char character = input.Pick(editCharacters);
+        switch (input.InRange(0, 2)) {
         case 0:
             text.at(position) = character;
             break;
@@ -437,49 +439,48 @@ void ReadText(const Pool& pool, std::size_t slot, FuzzedDataProvider& data)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
 {
-    FuzzedDataProvider data(bytes, size);
+    FuzzInput input(bytes, size);
     Pool pool;
     for (std::size_t slot = 0; slot < poolSize; ++slot) {
-        pool.objects.at(slot) = MakeObject(data, static_cast<Kind>(slot % acceptance::kindCount));
+        pool.objects.at(slot) = MakeObject(input, static_cast<Kind>(slot % acceptance::kindCount));
     }
-    for (std::size_t step = 0; step < maxSteps && data.remaining_bytes() > 0; ++step) {
-        const auto first = data.ConsumeIntegralInRange<std::size_t>(0, poolSize - 1);
-        const auto second = data.ConsumeIntegralInRange<std::size_t>(0, poolSize - 1);
-        switch (data.ConsumeEnum<Step>()) {
+    for (std::size_t step = 0; step < maxSteps && input.Left() > 0; ++step) {
+        const auto first = input.InRange<std::size_t>(0, poolSize - 1);
+        const auto second = input.InRange<std::size_t>(0, poolSize - 1);
+        switch (static_cast<Step>(input.InRange<int>(0, static_cast<int>(Step::Last)))) {
         case Step::Replace:
-            pool.objects.at(first) =
-                MakeObject(data, static_cast<Kind>(data.ConsumeIntegralInRange<std::size_t>(
-                                     0, acceptance::kindCount - 1)));
+            pool.objects.at(first) = MakeObject(
+                input, static_cast<Kind>(input.InRange<std::size_t>(0, acceptance::kindCount - 1)));
             pool.rooms.at(first).clear();
             break;
         case Step::Assign:
-            Assign(pool, first, second, data.ConsumeProbability<float>() < 0.05F);
+            Assign(pool, first, second, input.InRange(0, 19) == 0);
             break;
         case Step::AddRoom: {
-            const int32_t number = RoomValue(data);
-            const int32_t area = RoomValue(data);
+            const int32_t number = RoomValue(input);
+            const int32_t area = RoomValue(input);
             // A cash office enters a house as a plain room.
-            if (data.ConsumeBool()) {
-                AddRoom(pool, first, CCashOffice(number, area, RoomValue(data)));
+            if (input.Bool()) {
+                AddRoom(pool, first, CCashOffice(number, area, RoomValue(input)));
             } else {
                 AddRoom(pool, first, CRoom(number, area));
             }
             break;
         }
         case Step::AddRooms:
-            AddRooms(pool, first, data);
+            AddRooms(pool, first, input);
             break;
         case Step::Compare:
             CheckPair(*pool.objects.at(first), *pool.objects.at(second));
             break;
         case Step::CompareNear: {
-            const std::unique_ptr<CBasicClass> near = NearCopy(*pool.objects.at(first), data);
+            const std::unique_ptr<CBasicClass> near = NearCopy(*pool.objects.at(first), input);
             CheckPair(*pool.objects.at(first), *near);
             CheckPair(*near, *pool.objects.at(first));
             break;
         }
         case Step::ReadText:
-            ReadText(pool, first, data);
+            ReadText(pool, first, input);
             break;
         }
         CheckObject(*pool.objects.at(first), pool.rooms.at(first));

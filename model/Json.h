@@ -193,13 +193,10 @@ public:
             ++m_last;
         }
     }
+    // NOLINTBEGIN(readability-identifier-naming): the names a range-for calls
     [[nodiscard]] const Member* begin() const noexcept { return members.data() + m_first; }
     [[nodiscard]] const Member* end() const noexcept { return members.data() + m_last; }
-    // A bit per member, by its place in the table.
-    [[nodiscard]] constexpr uint32_t All() const noexcept
-    {
-        return ((uint32_t{1} << m_last) - 1) & ~((uint32_t{1} << m_first) - 1);
-    }
+    // NOLINTEND(readability-identifier-naming)
 
 private:
     std::size_t m_first = 0;
@@ -404,7 +401,7 @@ inline std::string Expected(Shape shape, std::optional<Kind> wanted)
         if (wanted) {
             return "the class name " + Quoted(classNames.at(static_cast<std::size_t>(*wanted)));
         }
-        return "one of the class names \"CDate\", \"CRoom\", \"CCashOffice\" and \"CHouse\"";
+        return R"(one of the class names "CDate", "CRoom", "CCashOffice" and "CHouse")";
     case Shape::Unsigned:
         return "an integer from 0 to 4294967295";
     case Shape::Signed:
@@ -440,11 +437,11 @@ public:
     bool boolean(bool value) { RefuseValue(value ? "true" : "false"); }
     bool number_integer(nlohmann::json::number_integer_t value)
     {
-        const bool negative = value < 0;
+        if (value >= 0) {
+            return Take(Integer{false, static_cast<uint64_t>(value)});
+        }
         // Negated in unsigned arithmetic, which the smallest value survives.
-        const uint64_t magnitude =
-            negative ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-        return Take(Integer{negative, magnitude});
+        return Take(Integer{true, uint64_t{0} - static_cast<uint64_t>(value)});
     }
     bool number_unsigned(nlohmann::json::number_unsigned_t value)
     {
@@ -462,8 +459,8 @@ public:
     bool end_object();
     bool start_array(std::size_t /*elements*/);
     bool end_array();
-    bool parse_error(std::size_t position, const std::string& /*lastToken*/,
-                     const nlohmann::json::exception& error);
+    static bool parse_error(std::size_t position, const std::string& /*lastToken*/,
+                            const nlohmann::json::exception& error);
     // NOLINTEND(readability-identifier-naming)
 
     // The object of a document read to its end.
@@ -517,7 +514,7 @@ private:
         return pointer;
     }
 
-    [[noreturn]] void Refuse(std::string_view pointer, std::string_view problem) const
+    [[noreturn]] static void Refuse(std::string_view pointer, std::string_view problem)
     {
         throw CJsonError::AtValue(pointer, problem);
     }
@@ -771,6 +768,7 @@ inline Object Read(std::string_view text, std::optional<Kind> wanted)
 // nlohmann's hooks for one class, through the text, so that a program's own
 // documents hold the objects in exactly the format, with the same refusals.
 template <typename Class> struct Serializer {
+    // NOLINTBEGIN(readability-identifier-naming): the names nlohmann calls
     template <typename Json> static void to_json(Json& json, const Class& object)
     {
         json = Json::parse(ToJson(object));
@@ -786,6 +784,7 @@ template <typename Class> struct Serializer {
     {
         object = from_json(json);
     }
+    // NOLINTEND(readability-identifier-naming)
 };
 
 } // namespace house_json
@@ -862,7 +861,8 @@ inline std::unique_ptr<CBasicClass> FromJson(std::string_view text)
 {
     return std::visit(
         [](auto&& object) -> std::unique_ptr<CBasicClass> {
-            return std::make_unique<std::decay_t<decltype(object)>>(std::move(object));
+            using Class = std::decay_t<decltype(object)>;
+            return std::make_unique<Class>(std::forward<decltype(object)>(object));
         },
         house_json::Read(text, std::nullopt));
 }

@@ -59,7 +59,7 @@ TEST(JsonAllocationTest, EveryAllocationFailureThrowsBadAllocAlone)
         {"FromJson", [&] { return FromJson(text)->ToString(); }},
         {"FromJsonAs",
          [&] {
-             CHouse read = FromJsonAs<CHouse>(text);
+             auto read = FromJsonAs<CHouse>(text);
              std::string result = read.ToString();
              target = std::move(read);
              return result;

@@ -156,7 +156,7 @@ TEST(JsonTest, FromJsonAsReadsItsOwnClass)
     EXPECT_EQ(FromJsonAs<CDate>(dateDocument), CDate(27, 12, 1978, 0, 0, 0));
     EXPECT_EQ(FromJsonAs<CRoom>(roomDocument), CRoom(10, 20));
     EXPECT_EQ(FromJsonAs<CCashOffice>(cashOfficeDocument), CCashOffice(10, 20, 1));
-    const CHouse house = FromJsonAs<CHouse>(houseDocument);
+    const auto house = FromJsonAs<CHouse>(houseDocument);
     EXPECT_EQ(house.ToString(), DemoHouse().ToString());
 }
 
@@ -211,7 +211,7 @@ std::string RefusalAs(const Class& prefilled, const std::string& text, bool thro
     if (throughATree) {
         const nlohmann::json tree = nlohmann::json::parse(text);
         return RefusalInto<Class>(prefilled, [&tree] {
-            Class read = tree.get<Class>();
+            auto read = tree.get<Class>();
             return read;
         });
     }

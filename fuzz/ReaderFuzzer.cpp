@@ -1,0 +1,220 @@
+// A libFuzzer target for reading objects back: from JSON (FromJson,
+// FromJsonAs and nlohmann's hooks) and from their texts (FromString). Any
+// bytes must give either an object that writes back to a document the readers
+// accept again, as the same object, or a refusal: CJsonError from the JSON
+// readers, nothing from FromString. Another exception, a crash or undefined
+// behaviour is a finding; so is a broken law, which is printed to standard
+// error and aborts the run.
+//
+// Most inputs build an object, write it as JSON or as its text and edit that
+// in a few places, so that the fuzzer starts deep inside the readers; the
+// others are read as they are. The target keeps no copy of any format.
+// ReplayMain.cpp runs the same function over the seed corpus under any
+// compiler.
+#include "model/BasicClass.h"
+#include "model/CashOffice.h"
+#include "model/Date.h"
+#include "model/House.h"
+#include "model/Json.h"
+#include "model/Room.h"
+
+#include "FuzzInput.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+namespace {
+
+void Check(bool holds, const char* law)
+{
+    if (!holds) {
+        std::cerr << "law broken: " << law << std::endl;
+        std::abort();
+    }
+}
+
+constexpr std::array<uint32_t, 10> unsignedEdges = {0,  1,  2,   12,          13,
+                                                    29, 59, 100, 2147483648U, 4294967295U};
+constexpr std::array<int32_t, 9> signedEdges = {-2147483647 - 1, -101, -1, 0, 1, 2, 100, 101,
+                                                2147483647};
+
+uint32_t UnsignedField(FuzzInput& input)
+{
+    return input.Bool() ? input.Pick(unsignedEdges) : input.Any<uint32_t>();
+}
+
+int32_t SignedField(FuzzInput& input)
+{
+    // Small values often, so that equal rooms turn up.
+    switch (input.InRange(0, 2)) {
+    case 0:
+        return input.Pick(signedEdges);
+    case 1:
+        return input.InRange(0, 4);
+    default:
+        return input.Any<int32_t>();
+    }
+}
+
+CDate MakeDate(FuzzInput& input)
+{
+    // Read in sequence, so that every compiler makes the same date.
+    const uint32_t day = UnsignedField(input);
+    const uint32_t month = UnsignedField(input);
+    const uint32_t year = UnsignedField(input);
+    const uint32_t hour = UnsignedField(input);
+    const uint32_t minute = UnsignedField(input);
+    return {day, month, year, hour, minute, UnsignedField(input)};
+}
+
+CRoom MakeRoom(FuzzInput& input)
+{
+    const int32_t number = SignedField(input);
+    return {number, SignedField(input)};
+}
+
+std::unique_ptr<CBasicClass> MakeObject(FuzzInput& input)
+{
+    switch (input.InRange(0, 3)) {
+    case 0:
+        return std::make_unique<CDate>(MakeDate(input));
+    case 1:
+        return std::make_unique<CRoom>(MakeRoom(input));
+    case 2: {
+        const CRoom room = MakeRoom(input);
+        return std::make_unique<CCashOffice>(room.GetNumberOfRoom(), room.GetArea(),
+                                             SignedField(input));
+    }
+    default: {
+        auto house = std::make_unique<CHouse>(MakeDate(input));
+        for (auto rooms = input.InRange<std::size_t>(0, 30); rooms != 0; --rooms) {
+            house->AddRoom(MakeRoom(input));
+        }
+        return house;
+    }
+    }
+}
+
+// The object's JSON or its text, edited in up to eight places: a character
+// replaced, put in or taken out, or a piece of the text copied elsewhere
+// (which repeats keys and rooms).
+std::string EditedText(FuzzInput& input)
+{
+    const std::unique_ptr<CBasicClass> object = MakeObject(input);
+    std::string text = input.Bool() ? ToJson(*object, input.InRange(-1, 4)) : object->ToString();
+    constexpr std::string_view characters = "{}[]\":,-+.0123456789eE \n\t\\/~ntrufalsCR";
+    for (int edits = input.InRange(0, 8); edits != 0; --edits) {
+        const auto position = input.InRange<std::size_t>(0, text.size());
+        const char character = input.Pick(characters);
+        switch (input.InRange(0, 3)) {
+        case 0:
+            if (position < text.size()) {
+                text[position] = character;
+            }
+            break;
+        case 1:
+            text.insert(position, 1, character);
+            break;
+        case 2:
+            text.erase(position, 1);
+            break;
+        default: {
+            const auto from = input.InRange<std::size_t>(0, text.size());
+            const auto length = input.InRange<std::size_t>(0, 40);
+            text.insert(position, text.substr(from, length));
+            break;
+        }
+        }
+    }
+    return text;
+}
+
+template <typename Class> bool IsOfClass(const CBasicClass& object)
+{
+    return typeid(object) == typeid(Class);
+}
+
+// Reads the text as a `Class`: the same object the class-blind reader gave,
+// or a refusal where it gave none or another class, from the text and from a
+// tree of it.
+template <typename Class>
+void CheckReadAs(const std::string& text, const CBasicClass* read, const nlohmann::json* tree)
+{
+    const bool isClass = read != nullptr && IsOfClass<Class>(*read);
+    try {
+        const auto object = FromJsonAs<Class>(text);
+        Check(isClass && object.IsEqual(read), "FromJsonAs reads what FromJson reads");
+    } catch (const CJsonError&) {
+        Check(!isClass, "FromJsonAs refuses only what FromJson does not read as its class");
+    }
+    if (tree == nullptr) {
+        return;
+    }
+    // A tree merges repeated keys and sorts them, so it may read a text that
+    // the text readers refuse, but never refuses one they read.
+    try {
+        const auto object = tree->get<Class>();
+        const auto again = FromJsonAs<Class>(ToJson(object));
+        Check(again == object, "what a tree reads writes back to a document of itself");
+        Check(!isClass || object.IsEqual(read), "a tree reads what the text gives");
+    } catch (const CJsonError&) {
+        Check(!isClass, "a tree reads every document the text readers read");
+    }
+}
+
+void CheckJson(const std::string& text)
+{
+    std::unique_ptr<CBasicClass> read;
+    try {
+        read = FromJson(text);
+    } catch (const CJsonError&) {
+        // Refused: the class readers must refuse it too.
+    }
+    if (read) {
+        const std::string written = ToJson(*read);
+        const std::unique_ptr<CBasicClass> again = FromJson(written);
+        const CBasicClass& original = *read;
+        const CBasicClass& readAgain = *again;
+        Check(typeid(readAgain) == typeid(original) && again->IsEqual(read.get()),
+              "an object read writes back to a document of itself");
+        Check(ToJson(*again) == written, "the same object gives the same bytes");
+        Check(nlohmann::json::parse(text) == nlohmann::json::parse(written),
+              "a document read is, as a tree, the document of what it gives");
+    }
+    const nlohmann::json tree = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json* const parsed = tree.is_discarded() ? nullptr : &tree;
+    CheckReadAs<CDate>(text, read.get(), parsed);
+    CheckReadAs<CRoom>(text, read.get(), parsed);
+    CheckReadAs<CCashOffice>(text, read.get(), parsed);
+    CheckReadAs<CHouse>(text, read.get(), parsed);
+}
+
+template <typename Class> void CheckTextOf(const std::string& text)
+{
+    if (const std::optional<Class> object = Class::FromString(text)) {
+        Check(object->ToString() == text, "FromString accepts only the text of its object");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
+{
+    FuzzInput input(bytes, size);
+    const bool asItIs = input.InRange(0, 7) == 0;
+    const std::string text = asItIs ? input.Rest() : EditedText(input);
+    CheckJson(text);
+    CheckTextOf<CDate>(text);
+    CheckTextOf<CRoom>(text);
+    CheckTextOf<CCashOffice>(text);
+    CheckTextOf<CHouse>(text);
+    return 0;
+}
