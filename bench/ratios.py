@@ -19,7 +19,8 @@ import tempfile
 # Ratio limits by case; Equality and IsValid are counted in walks of the room
 # list, at 30,000 rooms.
 RATIO_LIMITS = {"Text": 3.5, "House/FindRoom": 1.3, "House/AddRoom": 1.3,
-                "House/Equality": 300, "House/IsValid": 300, "Parse/FromString": 0.25}
+                "House/Equality": 300, "House/IsValid": 300, "Parse/FromString": 0.25,
+                "Json/Read": 1.0, "Json/Write": 1.0}
 AT_ROOMS = {"House/Equality": "30000", "House/IsValid": "30000"}
 
 
@@ -67,7 +68,8 @@ def main():
         ratio = model["real_time"] / baseline["real_time"]
         unit = model["time_unit"]
         counters = " ".join(f"{key}={model[key]:g}/{baseline.get(key, 0):g}"
-                            for key in ("allocs_per_text", "allocs_per_copy") if key in model)
+                            for key in ("allocs_per_text", "allocs_per_copy", "allocs_per_read")
+                            if key in model)
         print(f"{area + '/' + case:<24} {''.join(argument):>8} "
               f"{model['real_time']:>9.1f} {unit} {baseline['real_time']:>9.1f} {unit} "
               f"{ratio:>8.3f}  {counters} {verdict(area + '/' + case, ''.join(argument), ratio, model)}")

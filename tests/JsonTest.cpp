@@ -147,12 +147,9 @@ TEST(JsonTest, EveryObjectSurvivesItsDocument)
     }
 }
 
-// FromJsonAs reads exactly its class, from a text of up to 256 MiB.
+// FromJsonAs reads exactly its class.
 TEST(JsonTest, FromJsonAsReadsItsOwnClass)
 {
-    EXPECT_EQ(
-        FromJsonAs<CRoom>(roomDocument + std::string(jsonTextLimit - roomDocument.size(), ' ')),
-        CRoom(10, 20));
     EXPECT_EQ(FromJsonAs<CDate>(dateDocument), CDate(27, 12, 1978, 0, 0, 0));
     EXPECT_EQ(FromJsonAs<CRoom>(roomDocument), CRoom(10, 20));
     EXPECT_EQ(FromJsonAs<CCashOffice>(cashOfficeDocument), CCashOffice(10, 20, 1));
@@ -275,9 +272,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"TwoDocuments", Reading::Any, roomDocument + roomDocument, "86", false},
         RefusalCase{"BrokenUtf8", Reading::Any, Edit(roomDocument, "CRoom", "CRo\xC3om"), "50",
                     false},
-        RefusalCase{"PastTheSizeLimit", Reading::Any,
-                    roomDocument + std::string(jsonTextLimit + 1 - roomDocument.size(), ' '),
-                    "268435456", false},
         RefusalCase{
             "NestedDeeper", Reading::House,
             Edit(houseDocument, "[{\"number\":10", "[" + Repeated("[", 100000) + "{\"number\":10"),
@@ -356,6 +350,27 @@ INSTANTIATE_TEST_SUITE_P(
                          "{\"number\":10,\"area\":20}"),
                     "/object/rooms"}),
     CaseName());
+
+// A text of up to 256 MiB goes to the parser, which here refuses its first
+// byte; one byte more is refused before any of it is parsed, at the first
+// byte past the limit.
+TEST(JsonTest, RefusesTextsPastTheSizeLimit)
+{
+    std::string text;
+    text.reserve(jsonTextLimit + 1);
+    text.append("x").append(jsonTextLimit - 1, ' ');
+    const auto whereRefused = [&text] {
+        try {
+            (void)FromJson(text);
+        } catch (const CJsonError& error) {
+            return std::string(error.Where());
+        }
+        return std::string("accepted");
+    };
+    EXPECT_EQ(whereRefused(), "0");
+    text += ' ';
+    EXPECT_EQ(whereRefused(), "268435456");
+}
 
 // The refusals say what is wrong, besides where: a newer version names both.
 TEST(JsonTest, RefusalsSayWhatIsWrong)

@@ -1,0 +1,140 @@
+// Saving houses and reading them back (model) beside a baseline in the same
+// binary:
+//   Json/Read: FromJsonAs<CHouse> beside nlohmann's json::parse of the same
+//     text alone, which builds a tree and checks nothing;
+//   Json/Write: ToJson beside nlohmann's dump of an equivalent prebuilt tree
+//     (an ordered_json, whose dump gives the very same bytes);
+//   HouseText/FromString: CHouse::FromString beside the house's own ToString,
+//     on the same houses.
+// The argument is the number of rooms. Each benchmark checks its results
+// before timing, so that a wrong answer cannot pass for a fast one.
+#include "model/Date.h"
+#include "model/House.h"
+#include "model/Json.h"
+#include "model/Room.h"
+
+#include "AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace {
+
+// A house of `rooms` distinct rooms, built at once rather than by AddRoom,
+// whose N * N steps would take minutes at 100,000 rooms.
+CHouse HouseOf(int64_t rooms)
+{
+    CHouse::RoomList list;
+    for (int64_t index = 0; index < rooms; ++index) {
+        list.emplace_back(static_cast<int32_t>(index + 1), static_cast<int32_t>(index % 100 + 1));
+    }
+    return *CHouse::FromRooms(CDate(27, 12, 1978, 0, 0, 0), std::move(list));
+}
+
+// Allocations per iteration, as a counter of the benchmark.
+class AllocationsPerIteration {
+public:
+    AllocationsPerIteration() : m_nBefore(allocation_counter::Count()) {}
+
+    void Report(benchmark::State& state, const char* name) const
+    {
+        state.counters[name] = static_cast<double>(allocation_counter::Count() - m_nBefore) /
+                               static_cast<double>(state.iterations());
+    }
+
+private:
+    std::size_t m_nBefore;
+};
+
+void ReadModel(benchmark::State& state)
+{
+    const CHouse house = HouseOf(state.range(0));
+    const std::string text = ToJson(house);
+    if (FromJsonAs<CHouse>(text).ToString() != house.ToString()) {
+        state.SkipWithError("the text did not read back as its house");
+        return;
+    }
+    const AllocationsPerIteration allocations;
+    for ([[maybe_unused]] auto iteration : state) {
+        benchmark::DoNotOptimize(FromJsonAs<CHouse>(text));
+    }
+    allocations.Report(state, "allocs_per_read");
+}
+
+void ReadBaseline(benchmark::State& state)
+{
+    const std::string text = ToJson(HouseOf(state.range(0)));
+    if (nlohmann::json::parse(text).at("object").at("rooms").size() !=
+        static_cast<std::size_t>(state.range(0))) {
+        state.SkipWithError("the tree does not hold the house's rooms");
+        return;
+    }
+    const AllocationsPerIteration allocations;
+    for ([[maybe_unused]] auto iteration : state) {
+        benchmark::DoNotOptimize(nlohmann::json::parse(text));
+    }
+    allocations.Report(state, "allocs_per_read");
+}
+
+void WriteModel(benchmark::State& state)
+{
+    const CHouse house = HouseOf(state.range(0));
+    for ([[maybe_unused]] auto iteration : state) {
+        benchmark::DoNotOptimize(ToJson(house));
+    }
+}
+
+void WriteBaseline(benchmark::State& state)
+{
+    const std::string text = ToJson(HouseOf(state.range(0)));
+    const nlohmann::ordered_json tree = nlohmann::ordered_json::parse(text);
+    if (tree.dump() != text) {
+        state.SkipWithError("the tree does not dump the house's text");
+        return;
+    }
+    for ([[maybe_unused]] auto iteration : state) {
+        benchmark::DoNotOptimize(tree.dump());
+    }
+}
+
+void FromStringModel(benchmark::State& state)
+{
+    const CHouse house = HouseOf(state.range(0));
+    const std::string text = house.ToString();
+    const std::optional<CHouse> read = CHouse::FromString(text);
+    if (!read || read->ToString() != text) {
+        state.SkipWithError("the text did not read back as its house");
+        return;
+    }
+    for ([[maybe_unused]] auto iteration : state) {
+        benchmark::DoNotOptimize(CHouse::FromString(text));
+    }
+}
+
+void FromStringBaseline(benchmark::State& state)
+{
+    const CHouse house = HouseOf(state.range(0));
+    for ([[maybe_unused]] auto iteration : state) {
+        benchmark::DoNotOptimize(house.ToString());
+    }
+}
+
+} // namespace
+
+// NOLINTBEGIN(cert-err58-cpp,cppcoreguidelines-avoid-non-const-global-variables)
+BENCHMARK(ReadModel)->Name("Json/Read/model")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(ReadBaseline)->Name("Json/Read/baseline")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(WriteModel)->Name("Json/Write/model")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(WriteBaseline)->Name("Json/Write/baseline")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(FromStringModel)->Name("HouseText/FromString/model")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(FromStringBaseline)
+    ->Name("HouseText/FromString/baseline")
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(100000);
+// NOLINTEND(cert-err58-cpp,cppcoreguidelines-avoid-non-const-global-variables)
