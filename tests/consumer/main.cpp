@@ -1,7 +1,8 @@
 // Uses the installed library as a program would: through CBasicClass
 // pointers, the accessors, the standard containers, the clock conversions,
-// FromString, {fmt} and, where the suite says so, the JSON component. Prints what it gets and fails when any text or result
-// differs from the expected one.
+// FromString, {fmt} and, where the suite says so, the JSON component. Prints
+// what it gets and fails when any text or result differs from the expected
+// one.
 #include "model/BasicClass.h"
 #include "model/CashOffice.h"
 #include "model/Date.h"
@@ -96,8 +97,8 @@ void PrintJson(std::ostream& printed)
     house.AddRoom(CRoom(10, 20));
     const std::string text = ToJson(house);
     const std::unique_ptr<CBasicClass> any = FromJson(ToJson(CCashOffice(11, 21, 2), 2));
-    printed << text.size() << ' ' << (FromJsonAs<CHouse>(text) == house) << ' '
-            << any->ClassName() << ' ';
+    printed << text.size() << ' ' << (FromJsonAs<CHouse>(text) == house) << ' ' << any->ClassName()
+            << ' ';
     try {
         (void)FromJsonAs<CRoom>(ToJson(CCashOffice(11, 21, 2)));
     } catch (const CJsonError& error) {
