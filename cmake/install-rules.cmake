@@ -1,5 +1,4 @@
-# Installs the headers under include/house/model/ (the generated Export.h
-# among them), the library, the demo, a CMake package and a pkg-config file,
+# Installs the headers under include/house/model/, the library, the demo, a CMake package and a pkg-config file,
 # so that a consumer writes
 #   find_package(house CONFIG REQUIRED)
 #   target_link_libraries(app PRIVATE house::model)
@@ -22,8 +21,6 @@ install(
   PATTERN "TextReader.h" EXCLUDE
   # Installed with its component, below.
   PATTERN "Json.h" EXCLUDE)
-install(FILES "${PROJECT_BINARY_DIR}/export/model/Export.h"
-        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model" COMPONENT house_Development)
 
 install(
   TARGETS house_model
@@ -76,13 +73,9 @@ install(FILES "${PROJECT_BINARY_DIR}/houseConfig.cmake"
         DESTINATION "${HOUSE_INSTALL_CMAKEDIR}" COMPONENT house_Development)
 
 # The pkg-config file finds the prefix from its own place, so the installed
-# tree can move; a static library's users also need its static define.
+# tree can move.
 file(RELATIVE_PATH HOUSE_PC_PREFIX_FROM_PCDIR "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
 string(REGEX REPLACE "/$" "" HOUSE_PC_PREFIX_FROM_PCDIR "${HOUSE_PC_PREFIX_FROM_PCDIR}")
-set(HOUSE_PC_CFLAGS "")
-if(NOT BUILD_SHARED_LIBS)
-  set(HOUSE_PC_CFLAGS " -DHOUSE_MODEL_STATIC_DEFINE")
-endif()
 configure_file("${PROJECT_SOURCE_DIR}/cmake/house.pc.in" "${PROJECT_BINARY_DIR}/house.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/house.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig"
         COMPONENT house_Development)

@@ -1,7 +1,6 @@
 #pragma once
 
-// HOUSE_MODEL_EXPORT marks what a shared build of the library exports; CMake's
-// GenerateExportHeader writes this header into the build tree.
+// HOUSE_MODEL_EXPORT marks what a shared build of the library exports.
 #include "model/Export.h"
 
 #include <iosfwd>
