@@ -33,6 +33,7 @@ find_library(HOUSE_LIBFAKETIME NAMES libfaketime.so.1 PATH_SUFFIXES faketime
 set(fake_clock_unavailable "")
 if(NOT HOUSE_LIBFAKETIME)
   set(fake_clock_unavailable "libfaketime (Debian package faketime) was not found")
+  message(STATUS "The faked-clock tests will skip: ${fake_clock_unavailable}")
 endif()
 target_compile_definitions(
   house_demo_tests
