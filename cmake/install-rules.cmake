@@ -1,14 +1,26 @@
-# Installs the headers under include/house/model/, the library, the demo, a CMake package and a pkg-config file,
-# so that a consumer writes
-#   find_package(house CONFIG REQUIRED)
+# Installs the headers under include/house/model/, the library, the demo, a
+# CMake package and pkg-config files, so that a consumer writes
+#   find_package(house 1.2 CONFIG REQUIRED)     # COMPONENTS json: house::json
 #   target_link_libraries(app PRIVATE house::model)
 # or `c++ app.cpp $(pkg-config --cflags --libs house)`, and includes
 # "model/House.h".
+#
+# The static and the shared library may share a prefix. Each kind installs
+# its target file of its own (house-static-targets.cmake or
+# house-shared-targets.cmake, with their build types' files) beside the one
+# package config, which includes one of them (see houseConfig.cmake.in); the
+# rest of the package, the headers and house.pc are the same for both.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(HOUSE_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/house"
     CACHE STRING "Where the CMake package of the library is installed")
+
+if(house_library_type STREQUAL "SHARED_LIBRARY")
+  set(house_kind shared)
+else()
+  set(house_kind static)
+endif()
 
 install(
   DIRECTORY "${PROJECT_SOURCE_DIR}/model/"
@@ -24,12 +36,17 @@ install(
 
 install(
   TARGETS house_model
-  EXPORT houseTargets
+  EXPORT house-${house_kind}-targets
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT house_Development
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT house_Runtime
           NAMELINK_COMPONENT house_Development
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT house_Runtime
   INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house")
+install(
+  EXPORT house-${house_kind}-targets
+  NAMESPACE house::
+  DESTINATION "${HOUSE_INSTALL_CMAKEDIR}"
+  COMPONENT house_Development)
 
 if(HOUSE_BUILD_DEMO)
   # A dynamically linked demo finds the library in the installed tree,
@@ -43,26 +60,20 @@ if(HOUSE_BUILD_DEMO)
                                      COMPONENT house_Runtime)
 endif()
 
-install(
-  EXPORT houseTargets
-  NAMESPACE house::
-  DESTINATION "${HOUSE_INSTALL_CMAKEDIR}"
-  COMPONENT house_Development)
-
-# The JSON component, where it was built: its header, its target in a file of
-# its own, which the package config includes when the component is asked for,
-# and house-json.pc.
+# The JSON component, where it was built: its header, and its target in a file
+# of its own, which the package config includes when the component is asked
+# for. It links house::model, of whichever kind the config chose.
 if(TARGET house_json)
   install(FILES "${PROJECT_SOURCE_DIR}/model/Json.h"
           DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model" COMPONENT house_Development)
-  install(TARGETS house_json EXPORT houseJsonTargets)
+  install(TARGETS house_json EXPORT house-json-targets)
   install(
-    EXPORT houseJsonTargets
+    EXPORT house-json-targets
     NAMESPACE house::
-    FILE house-json-targets.cmake
     DESTINATION "${HOUSE_INSTALL_CMAKEDIR}"
     COMPONENT house_Development)
 endif()
+
 configure_package_config_file(
   "${PROJECT_SOURCE_DIR}/cmake/houseConfig.cmake.in" "${PROJECT_BINARY_DIR}/houseConfig.cmake"
   INSTALL_DESTINATION "${HOUSE_INSTALL_CMAKEDIR}")
@@ -72,16 +83,18 @@ install(FILES "${PROJECT_BINARY_DIR}/houseConfig.cmake"
               "${PROJECT_BINARY_DIR}/houseConfigVersion.cmake"
         DESTINATION "${HOUSE_INSTALL_CMAKEDIR}" COMPONENT house_Development)
 
-# The pkg-config file finds the prefix from its own place, so the installed
-# tree can move.
+# The pkg-config files find the prefix from their own place, so the installed
+# tree can move. They are the same for both kinds of library: where both are
+# installed, the linker takes the shared one, or the static one with -static.
 file(RELATIVE_PATH HOUSE_PC_PREFIX_FROM_PCDIR "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
 string(REGEX REPLACE "/$" "" HOUSE_PC_PREFIX_FROM_PCDIR "${HOUSE_PC_PREFIX_FROM_PCDIR}")
-configure_file("${PROJECT_SOURCE_DIR}/cmake/house.pc.in" "${PROJECT_BINARY_DIR}/house.pc" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/house.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig"
-        COMPONENT house_Development)
+set(house_pc_files house.pc)
 if(TARGET house_json)
-  configure_file("${PROJECT_SOURCE_DIR}/cmake/house-json.pc.in" "${PROJECT_BINARY_DIR}/house-json.pc"
-                 @ONLY)
-  install(FILES "${PROJECT_BINARY_DIR}/house-json.pc"
-          DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT house_Development)
+  list(APPEND house_pc_files house-json.pc)
 endif()
+foreach(pc_file IN LISTS house_pc_files)
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/${pc_file}.in" "${PROJECT_BINARY_DIR}/${pc_file}"
+                 @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/${pc_file}" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig"
+          COMPONENT house_Development)
+endforeach()
