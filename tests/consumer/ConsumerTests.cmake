@@ -73,3 +73,15 @@ set_tests_properties(EmbeddedConsumer PROPERTIES FIXTURES_REQUIRED house_consume
 set_tests_properties(PackageConsumer.BuildAndRun PkgConfigConsumer EmbeddedConsumer
                      PROPERTIES PASS_REGULAR_EXPRESSION "consumer output as expected"
                                 ENVIRONMENT TZ=UTC)
+
+# The README's install lines, as they stand, each in a fresh clone, then the
+# consumer against what they installed. They build the library three times
+# over, so only the dev preset runs them (HOUSE_TEST_README_INSTALL).
+option(HOUSE_TEST_README_INSTALL "Test the README's install lines as they stand" OFF)
+if(HOUSE_TEST_README_INSTALL)
+  add_test(NAME ReadmeInstall
+           COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/readme-install.sh" "${PROJECT_SOURCE_DIR}"
+                   "${CMAKE_CURRENT_BINARY_DIR}/readme-install" ${consumer_options})
+  set_tests_properties(ReadmeInstall PROPERTIES PASS_REGULAR_EXPRESSION
+                                                "README install lines as expected" ENVIRONMENT TZ=UTC)
+endif()
