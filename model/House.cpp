@@ -47,9 +47,11 @@ CHouse& CHouse::operator=(const CHouse& other)
 
 namespace {
 
-// Up to about this many rooms a walk inside a walk is as fast as sorting the
-// rooms' keys (measured: sorting pays from about 12 rooms for IsValid and from
-// about 28 for equality), and it needs no memory.
+// Equality and IsValid sort the rooms' keys in a temporary array, in N log N
+// steps, for a house of more than this many rooms; a smaller house, or one for
+// whose keys there is no memory, takes a walk inside a walk, which needs none.
+// Up to about this size the walk is as fast (measured: sorting pays from about
+// 12 rooms for IsValid and from about 28 for equality).
 constexpr CHouse::RoomList::size_type plainWalkLimit = 24;
 
 // A room's number and area as one sortable key: equal keys, equal rooms.

@@ -65,9 +65,8 @@ public:
 
     // True when the founding dates are equal, the houses hold the same number
     // of rooms and every room of `other` is one of this house's rooms. Room
-    // order plays no part. A house of more than a few dozen rooms is compared
-    // through its rooms' sorted keys, in N log N steps; a smaller one, or one
-    // for whose keys memory is short, by a walk inside a walk. It never fails.
+    // order plays no part. About N log N steps for houses of N rooms. It never
+    // throws: where memory runs short it takes longer instead.
     bool operator==(const CHouse& other) const;
     bool operator!=(const CHouse& other) const { return !(*this == other); }
 
@@ -106,8 +105,8 @@ public:
     [[nodiscard]] bool IsEqual(const CBasicClass* other) const override;
 
     // A valid founding date and no two equal rooms. The rooms' own ranges are
-    // not consulted. Sorted keys or a walk inside a walk, as for equality; it
-    // never fails.
+    // not consulted. About N log N steps for N rooms, and it never throws, as
+    // equality.
     [[nodiscard]] bool IsValid() const override;
 
 private:
