@@ -11,6 +11,33 @@
 #include <string>
 #include <string_view>
 
+namespace house_time {
+
+// The time since 1970 rounded down to whole seconds (toward the past); empty
+// where a count of seconds cannot hold it (a coarse or floating-point
+// duration can hold more), and for a NaN. The rounding of every conversion
+// from an instant: CDate::FromTimePoint, and those of model/TimeZone.h.
+template <typename Rep, typename Period>
+[[nodiscard]] std::optional<std::chrono::seconds>
+WholeSeconds(std::chrono::duration<Rep, Period> sinceEpoch) noexcept
+{
+    // 2^62 seconds: far past any year a date holds, and safe to convert.
+    constexpr long double limit = 4611686018427387904.0L;
+    const long double seconds = static_cast<long double>(sinceEpoch.count()) *
+                                static_cast<long double>(Period::num) /
+                                static_cast<long double>(Period::den);
+    if (!(seconds >= -limit && seconds <= limit)) {
+        return std::nullopt;
+    }
+    if constexpr (std::chrono::treat_as_floating_point_v<Rep>) {
+        return std::chrono::seconds(static_cast<int64_t>(std::floor(seconds)));
+    } else {
+        return std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+    }
+}
+
+} // namespace house_time
+
 // A calendar date with a time of day to the second, in local time. Any six
 // values can be stored, rendered, copied and compared; only IsValid judges
 // whether they form a real moment of the Gregorian calendar.
@@ -43,8 +70,9 @@ public:
     [[nodiscard]] static CDate
     FromTimePoint(std::chrono::time_point<std::chrono::system_clock, Duration> instant) noexcept
     {
-        const std::optional<TimePoint> whole = WholeSeconds(instant.time_since_epoch());
-        return whole ? FromWholeSeconds(*whole) : CDate(0, 0, 0, 0, 0, 0);
+        const std::optional<std::chrono::seconds> whole =
+            house_time::WholeSeconds(instant.time_since_epoch());
+        return whole ? FromWholeSeconds(TimePoint(*whole)) : CDate(0, 0, 0, 0, 0, 0);
     }
 
     // The instant whose local date and time, in the zone that TZ selects now,
@@ -104,28 +132,6 @@ public:
     [[nodiscard]] bool IsValid() const override;
 
 private:
-    // The time since 1970 rounded down to whole seconds; empty where a count
-    // of seconds cannot hold it (a coarse or floating-point duration can hold
-    // more), and for a NaN.
-    template <typename Rep, typename Period>
-    [[nodiscard]] static std::optional<TimePoint>
-    WholeSeconds(std::chrono::duration<Rep, Period> sinceEpoch) noexcept
-    {
-        // 2^62 seconds: far past any year a date holds, and safe to convert.
-        constexpr long double limit = 4611686018427387904.0L;
-        const long double seconds = static_cast<long double>(sinceEpoch.count()) *
-                                    static_cast<long double>(Period::num) /
-                                    static_cast<long double>(Period::den);
-        if (!(seconds >= -limit && seconds <= limit)) {
-            return std::nullopt;
-        }
-        if constexpr (std::chrono::treat_as_floating_point_v<Rep>) {
-            return TimePoint(std::chrono::seconds(static_cast<int64_t>(std::floor(seconds))));
-        } else {
-            return TimePoint(std::chrono::floor<std::chrono::seconds>(sinceEpoch));
-        }
-    }
-
     // FromTimePoint once the instant is whole seconds.
     [[nodiscard]] static CDate FromWholeSeconds(TimePoint instant) noexcept;
 
