@@ -1,6 +1,6 @@
 # Installs the headers under include/house/model/, the library, the demo, a
 # CMake package and pkg-config files, so that a consumer writes
-#   find_package(house 1.2 CONFIG REQUIRED)     # COMPONENTS json: house::json
+#   find_package(house 1.2 CONFIG REQUIRED)     # COMPONENTS json zones
 #   target_link_libraries(app PRIVATE house::model)
 # or `c++ app.cpp $(pkg-config --cflags --libs house)`, and includes
 # "model/House.h".
@@ -31,8 +31,9 @@ install(
   # Included by the library's sources only.
   PATTERN "HashMixing.h" EXCLUDE
   PATTERN "TextReader.h" EXCLUDE
-  # Installed with its component, below.
-  PATTERN "Json.h" EXCLUDE)
+  # Installed with their components, below.
+  PATTERN "Json.h" EXCLUDE
+  PATTERN "TimeZone.h" EXCLUDE)
 
 install(
   TARGETS house_model
@@ -74,6 +75,21 @@ if(TARGET house_json)
     COMPONENT house_Development)
 endif()
 
+# The zones component likewise, with the find module that makes cctz::cctz
+# of Debian's cctz, which has no package of its own.
+if(TARGET house_zones)
+  install(FILES "${PROJECT_SOURCE_DIR}/model/TimeZone.h"
+          DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model" COMPONENT house_Development)
+  install(FILES "${PROJECT_SOURCE_DIR}/cmake/Findcctz.cmake"
+          DESTINATION "${HOUSE_INSTALL_CMAKEDIR}" COMPONENT house_Development)
+  install(TARGETS house_zones EXPORT house-zones-targets)
+  install(
+    EXPORT house-zones-targets
+    NAMESPACE house::
+    DESTINATION "${HOUSE_INSTALL_CMAKEDIR}"
+    COMPONENT house_Development)
+endif()
+
 configure_package_config_file(
   "${PROJECT_SOURCE_DIR}/cmake/houseConfig.cmake.in" "${PROJECT_BINARY_DIR}/houseConfig.cmake"
   INSTALL_DESTINATION "${HOUSE_INSTALL_CMAKEDIR}")
@@ -91,6 +107,11 @@ string(REGEX REPLACE "/$" "" HOUSE_PC_PREFIX_FROM_PCDIR "${HOUSE_PC_PREFIX_FROM_
 set(house_pc_files house.pc)
 if(TARGET house_json)
   list(APPEND house_pc_files house-json.pc)
+endif()
+if(TARGET house_zones)
+  get_target_property(cctz_library cctz::cctz IMPORTED_LOCATION)
+  get_filename_component(HOUSE_PC_CCTZ_LIBDIR "${cctz_library}" DIRECTORY)
+  list(APPEND house_pc_files house-zones.pc)
 endif()
 foreach(pc_file IN LISTS house_pc_files)
   configure_file("${PROJECT_SOURCE_DIR}/cmake/${pc_file}.in" "${PROJECT_BINARY_DIR}/${pc_file}"
