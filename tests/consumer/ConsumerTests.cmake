@@ -18,11 +18,17 @@ set(consumer_options
     "-DCMAKE_EXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}" "-DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}"
     "-DHOUSE_FMT_HEADER_ONLY=${HOUSE_FMT_HEADER_ONLY}")
 # The consumer uses each optional component that this build has.
-set(consumer_json OFF)
-if(TARGET house::json)
-  set(consumer_json ON)
-endif()
-list(APPEND consumer_options "-DHOUSE_CONSUMER_JSON=${consumer_json}")
+set(consumer_components "")
+foreach(component IN ITEMS json zones)
+  string(TOUPPER ${component} option)
+  if(TARGET house::${component})
+    list(APPEND consumer_components ${component})
+    list(APPEND consumer_options "-DHOUSE_CONSUMER_${option}=ON")
+  else()
+    list(APPEND consumer_options "-DHOUSE_CONSUMER_${option}=OFF")
+  endif()
+endforeach()
+list(JOIN consumer_components "," consumer_components)
 
 add_test(NAME PackageConsumer.Clean COMMAND "${CMAKE_COMMAND}" -E rm -rf "${consumer_prefix}"
                                             "${consumer_build}")
@@ -43,7 +49,7 @@ add_test(
     sh "${CMAKE_CURRENT_LIST_DIR}/build-with-pkg-config.sh"
     "${consumer_prefix}/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "${consumer_build}/pkg-config"
     $<IF:$<BOOL:${BUILD_SHARED_LIBS}>,shared,static>
-    $<IF:$<BOOL:${HOUSE_FMT_HEADER_ONLY}>,fmt-header-only,fmt> $<IF:$<BOOL:${consumer_json}>,json,>
+    $<IF:$<BOOL:${HOUSE_FMT_HEADER_ONLY}>,fmt-header-only,fmt> "${consumer_components}"
     "${CMAKE_CXX_COMPILER}"
     -std=c++${CMAKE_CXX_STANDARD} ${compiler_flags})
 

@@ -3,14 +3,16 @@
 # the compiler and the flags pkg-config gives for the installed house.pc.
 #
 # Usage: build-with-pkg-config.sh PKG_CONFIG_DIR BUILD_DIR static|shared
-#                                 fmt|fmt-header-only json|"" CXX [COMPILER FLAG...]
+#                                 fmt|fmt-header-only COMPONENTS CXX [COMPILER FLAG...]
+#   COMPONENTS: the optional components to use, separated by commas
+#               ("json,zones"), or "" for none
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 pkg_config_dir=$1
 build=$2
 linkage=$3
 fmt=$4
-json=$5
+components=$5
 cxx=$6
 shift 6
 
@@ -25,20 +27,22 @@ if [ "$fmt" = fmt-header-only ]; then
 else
     fmt_flags=$(pkg-config --cflags --libs fmt)
 fi
-# The JSON component's package requires the library's.
-package=house
-json_flags=
-if [ "$json" = json ]; then
-    package=house-json
-    json_flags=-DHOUSE_CONSUMER_JSON
-fi
-house_cflags=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config --cflags $package)
-house_libs=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config $static --libs $package)
+# Each component's package, house-<component>, requires the library's.
+packages=house
+component_flags=
+for component in $(echo "$components" | tr ',' ' '); do
+    packages="$packages house-$component"
+    component_flags="$component_flags -DHOUSE_CONSUMER_$(echo "$component" | tr '[:lower:]' '[:upper:]')"
+done
+# shellcheck disable=SC2086 # the packages are a list of words
+house_cflags=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config --cflags $packages)
+# shellcheck disable=SC2086
+house_libs=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config $static --libs $packages)
 libdir=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config --variable=libdir house)
 echo "house: $house_cflags $house_libs"
 
 mkdir -p "$build"
 # shellcheck disable=SC2086 # the flags are lists of words
-"$cxx" "$@" $house_cflags $json_flags "$here/main.cpp" -o "$build/house-consumer" $house_libs $fmt_flags \
+"$cxx" "$@" $house_cflags $component_flags "$here/main.cpp" -o "$build/house-consumer" $house_libs $fmt_flags \
     "-Wl,-rpath,$libdir"
 "$build/house-consumer"

@@ -1,8 +1,8 @@
 // Uses the installed library as a program would: through CBasicClass
 // pointers, the accessors, the standard containers, the clock conversions,
-// FromString, {fmt} and, where the suite says so, the JSON component. Prints
-// what it gets and fails when any text or result differs from the expected
-// one.
+// FromString, {fmt} and, where the suite says so, the JSON and zones
+// components. Prints what it gets and fails when any text or result differs
+// from the expected one.
 #include "model/BasicClass.h"
 #include "model/CashOffice.h"
 #include "model/Date.h"
@@ -14,6 +14,9 @@
 
 #if defined(HOUSE_CONSUMER_JSON)
 #include "model/Json.h"
+#endif
+#if defined(HOUSE_CONSUMER_ZONES)
+#include "model/TimeZone.h"
 #endif
 
 #include <chrono>
@@ -109,6 +112,26 @@ void PrintJson(std::ostream& printed)
 }
 #endif
 
+#if defined(HOUSE_CONSUMER_ZONES)
+// Both conversions in a zone loaded by name, whatever TZ says, and a name that
+// loads none.
+void PrintZones(std::ostream& printed)
+{
+    cctz::time_zone newYork;
+    cctz::time_zone unknown;
+    if (!cctz::load_time_zone("America/New_York", &newYork) ||
+        cctz::load_time_zone("Nowhere/Nothing", &unknown)) {
+        printed << "zones not loaded as expected\n";
+        return;
+    }
+    const CDate local =
+        FromTimePointIn(newYork, CDate::TimePoint(std::chrono::seconds(1712135107)));
+    const std::optional<CDate::TimePoint> instant = ToTimePointIn(newYork, local);
+    printed << local.ToString() << ' ' << (instant ? instant->time_since_epoch().count() : 0) << ' '
+            << ToTimePointIn(newYork, CDate(10, 3, 2024, 2, 30, 0)).has_value() << '\n';
+}
+#endif
+
 } // namespace
 
 int main()
@@ -119,6 +142,9 @@ int main()
     PrintFarInstants(printed);
 #if defined(HOUSE_CONSUMER_JSON)
     PrintJson(printed);
+#endif
+#if defined(HOUSE_CONSUMER_ZONES)
+    PrintZones(printed);
 #endif
 
     const std::string expected =
@@ -136,6 +162,9 @@ int main()
         "01.01.2100 - 00:00:00 1\n"
 #if defined(HOUSE_CONSUMER_JSON)
         "183 1 CCashOffice /class 1\n"
+#endif
+#if defined(HOUSE_CONSUMER_ZONES)
+        "03.04.2024 - 05:05:07 1712135107 0\n"
 #endif
         ;
 

@@ -94,12 +94,12 @@ for home in "$scratch/home-forward" "$scratch/home-reverse"; do
     check_package "$home/.local" shared "$name-shared"
     check_package "$home/.local/libcxx" static "$name-libcxx" -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ \
-        -DHOUSE_FMT_HEADER_ONLY=ON
+        -DHOUSE_FMT_HEADER_ONLY=ON -DHOUSE_CONSUMER_ZONES=OFF
 done
 
 # pkg-config, which takes the shared library where both kinds are there.
 sh "$consumer_dir/build-with-pkg-config.sh" "$scratch/home-forward/.local/lib/pkgconfig" \
-    "$scratch/consumer-pkg-config" shared fmt json c++ -std=c++17 >"$scratch/pkg-config.log" 2>&1 ||
+    "$scratch/consumer-pkg-config" shared fmt json,zones c++ -std=c++17 >"$scratch/pkg-config.log" 2>&1 ||
     { tail -n 40 "$scratch/pkg-config.log"; fail "the consumer through pkg-config"; }
 echo "consumer: through pkg-config"
 echo "README install lines as expected"
