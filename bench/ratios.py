@@ -20,7 +20,7 @@ import tempfile
 # list, at 30,000 rooms.
 RATIO_LIMITS = {"Text": 3.5, "House/FindRoom": 1.3, "House/AddRoom": 1.3,
                 "House/Equality": 300, "House/IsValid": 300, "Parse/FromString": 0.25,
-                "Json/Read": 1.0, "Json/Write": 1.0}
+                "Json/Read": 1.0, "Json/Write": 1.0, "Zone": 0.5}
 AT_ROOMS = {"House/Equality": "30000", "House/IsValid": "30000"}
 
 
