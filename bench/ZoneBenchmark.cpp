@@ -28,8 +28,10 @@ std::vector<CDate::TimePoint> Instants()
     // A fixed seed: every run converts the same instants.
     std::mt19937_64 generator(2024); // NOLINT(cert-msc32-c,cert-msc51-cpp)
     std::uniform_int_distribution<int64_t> anyInstant(0, 4102444800);
+    constexpr std::size_t count = 1000;
     std::vector<CDate::TimePoint> instants;
-    for (int index = 0; index < 1000; ++index) {
+    instants.reserve(count);
+    for (std::size_t index = 0; index < count; ++index) {
         instants.emplace_back(std::chrono::seconds(anyInstant(generator)));
     }
     return instants;

@@ -93,8 +93,9 @@ Probes ProbesIn(const cctz::time_zone& zone)
         }
     }
     for (int64_t year = 2038; year <= 2200; ++year) {
-        probes.instants.push_back(
-            cctz::convert(cctz::civil_second(year, 7, 1, 12, 0, 0), zone).time_since_epoch().count());
+        probes.instants.push_back(cctz::convert(cctz::civil_second(year, 7, 1, 12, 0, 0), zone)
+                                      .time_since_epoch()
+                                      .count());
     }
     // A fixed seed, so that every run checks the same instants.
     std::mt19937_64 generator(20261224); // NOLINT(cert-msc32-c,cert-msc51-cpp)
@@ -201,20 +202,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ConversionCase{"Utc", "UTC", {3, 4, 2024, 9, 5, 7}, 1712135107},
         ConversionCase{"BerlinSummer2100", "Europe/Berlin", {1, 7, 2100, 12, 0, 0}, 4118119200},
-        ConversionCase{"NewYorkAfterTheGap", "America/New_York", {10, 3, 2024, 3, 0, 0},
-                       1710054000},
-        ConversionCase{"NewYorkSkippedHour", "America/New_York", {10, 3, 2024, 2, 30, 0},
-                       std::nullopt},
-        ConversionCase{"BerlinRepeatedHour", "Europe/Berlin", {27, 10, 2024, 2, 30, 0},
-                       1729989000},
+        ConversionCase{
+            "NewYorkAfterTheGap", "America/New_York", {10, 3, 2024, 3, 0, 0}, 1710054000},
+        ConversionCase{
+            "NewYorkSkippedHour", "America/New_York", {10, 3, 2024, 2, 30, 0}, std::nullopt},
+        ConversionCase{"BerlinRepeatedHour", "Europe/Berlin", {27, 10, 2024, 2, 30, 0}, 1729989000},
         ConversionCase{"QuarterHourZone", "Asia/Kathmandu", {3, 4, 2024, 14, 50, 7}, 1712135107},
         ConversionCase{"SamoaSkippedDay", "Pacific/Apia", {30, 12, 2011, 12, 0, 0}, std::nullopt},
         ConversionCase{"InvalidDate", "UTC", {31, 4, 2024, 12, 0, 0}, std::nullopt},
         ConversionCase{"ZeroDate", "UTC", {0, 0, 0, 0, 0, 0}, std::nullopt},
         ConversionCase{"YearZero", "UTC", {1, 1, 0, 0, 0, 0}, firstSecondOfYearZero},
         // Past the C library's reach: its tm_year is an int.
-        ConversionCase{"FirstYearBeyondTheCLibrary", "UTC", {1, 1, 2147485548, 0, 0, 0},
-                       67768036191676800},
+        ConversionCase{
+            "FirstYearBeyondTheCLibrary", "UTC", {1, 1, 2147485548, 0, 0, 0}, 67768036191676800},
         ConversionCase{"LastYear", "UTC", {31, 12, 4294967295U, 23, 59, 59}, 135536014634284799}),
     CaseName());
 
@@ -234,9 +234,9 @@ TEST(ZoneTest, FromTimePointInRoundsAndRefusesAsFromTimePoint)
                   .ToString(),
               "31.12.1969 - 23:59:59");
     const CDate zero(0, 0, 0, 0, 0, 0);
-    for (const int64_t beyond : {firstSecondOfYearZero - 1, int64_t{1} << 60,
-                                 std::numeric_limits<int64_t>::min(),
-                                 std::numeric_limits<int64_t>::max()}) {
+    for (const int64_t beyond :
+         {firstSecondOfYearZero - 1, int64_t{1} << 60, std::numeric_limits<int64_t>::min(),
+          std::numeric_limits<int64_t>::max()}) {
         EXPECT_EQ(FromTimePointIn(utc, At(beyond)), zero) << beyond;
     }
     EXPECT_EQ(FromTimePointIn(utc, std::chrono::time_point<system_clock, FloatingSeconds>(
@@ -258,10 +258,14 @@ TEST(ZoneTest, UnknownZoneNamesAreRefused)
 // is the one a single thread gets.
 TEST(ZoneConcurrencyTest, EightThreadsConvertInTheirOwnZones)
 {
-    const std::vector<std::string> names = {"UTC",           "Europe/Berlin",
-                                            "America/New_York", "Asia/Kathmandu",
-                                            "Australia/Lord_Howe", "Pacific/Apia",
-                                            "Asia/Kolkata",  "America/Los_Angeles"};
+    const std::vector<std::string> names = {"UTC",
+                                            "Europe/Berlin",
+                                            "America/New_York",
+                                            "Asia/Kathmandu",
+                                            "Australia/Lord_Howe",
+                                            "Pacific/Apia",
+                                            "Asia/Kolkata",
+                                            "America/Los_Angeles"};
     struct Work {
         cctz::time_zone zone;
         std::vector<int64_t> instants;
