@@ -16,7 +16,13 @@ find_path(cctz_INCLUDE_DIR cctz/time_zone.h DOC "The folder that holds cctz/time
 find_library(cctz_LIBRARY cctz DOC "The cctz library")
 
 set(cctz_failure "")
-if(cctz_INCLUDE_DIR AND cctz_LIBRARY)
+if(cctz_INCLUDE_DIR AND NOT cctz_LIBRARY)
+  # CMake looks only where libraries of this build's word size live.
+  math(EXPR cctz_bits "${CMAKE_SIZEOF_VOID_P} * 8")
+  string(CONCAT cctz_failure "${cctz_INCLUDE_DIR}/cctz/time_zone.h is there, but no ${cctz_bits}-bit "
+                "cctz library for it")
+  unset(cctz_bits)
+elseif(cctz_INCLUDE_DIR AND cctz_LIBRARY)
   include(CheckCXXSourceCompiles)
   include(CMakePushCheckState)
   cmake_push_check_state(RESET)
