@@ -5,6 +5,8 @@
 #include "model/House.h"
 #include "model/Room.h"
 
+#include "CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -397,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "   Room no. 2 covers an area of 1 square feet.\n\n",
                   {1, 1, 2000, 0, 0, 0},
                   {{1, 2}, {1, 1}, {2, 1}}}),
-    [](const testing::TestParamInfo<HouseCase>& houseCase) { return houseCase.param.name; });
+    CaseName());
 
 // Texts that a house's ToString never writes, or that no house can have.
 TEST(HouseFromStringTest, RefusesEveryOtherText)

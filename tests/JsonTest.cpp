@@ -13,6 +13,7 @@
 #include <optional>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -177,12 +178,16 @@ std::ostream& operator<<(std::ostream& out, const RefusalCase& refusal)
     return out << refusal.name;
 }
 
-// `text` with its one occurrence of `from` replaced by `to`.
+// `text` with its one occurrence of `from` replaced by `to`. The table is
+// built before any test runs, so a row whose `from` is not there once stops
+// the program.
 std::string Edit(std::string text, std::string_view from, std::string_view to)
 {
     const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from << " occurs twice";
+    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) {
+        throw std::invalid_argument("a refusal row edits \"" + std::string(from) +
+                                    "\", which its document does not hold once");
+    }
     return text.replace(at, from.size(), to);
 }
 
