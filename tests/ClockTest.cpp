@@ -5,6 +5,7 @@
 
 #include "CaseName.h"
 #include "LocalTimeTexts.h"
+#include "TzFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,36 +45,13 @@ std::optional<int64_t> SecondsOf(const std::optional<TimePoint>& instant)
     return instant->time_since_epoch().count();
 }
 
-// Sets TZ for one test and puts the previous value back afterwards.
-class ClockTest : public testing::Test {
+// Converts in the zone that the test sets.
+class ClockTest : public TzFixture {
 protected:
-    void SetUp() override
-    {
-        if (const char* current = std::getenv("TZ")) {
-            m_savedZone = current;
-        }
-    }
-
-    void TearDown() override
-    {
-        if (m_savedZone) {
-            setenv("TZ", m_savedZone->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-    // Only sets the variable: the conversions must notice it themselves.
-    static void UseZone(const char* zone) { setenv("TZ", zone, 1); }
-
     static CDate LocalDateOf(int64_t secondsSinceEpoch)
     {
         return CDate::FromTimePoint(At(secondsSinceEpoch));
     }
-
-private:
-    std::optional<std::string> m_savedZone;
 };
 
 // In UTC the reading gives the house's founding line exactly.

@@ -5,14 +5,13 @@
 #include "model/TimeZone.h"
 
 #include "CaseName.h"
+#include "TzFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <ctime>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -106,30 +105,6 @@ Probes ProbesIn(const cctz::time_zone& zone)
     return probes;
 }
 
-// Sets TZ for one test and puts the previous value back afterwards.
-class ZoneTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (const char* current = std::getenv("TZ")) {
-            m_savedZone = current;
-        }
-    }
-
-    void TearDown() override
-    {
-        if (m_savedZone) {
-            setenv("TZ", m_savedZone->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_savedZone;
-};
-
 struct LawCase {
     const char* name;
     const char* zone;
@@ -140,14 +115,14 @@ std::ostream& operator<<(std::ostream& out, const LawCase& lawCase)
     return out << lawCase.name;
 }
 
-class ZoneLawTest : public ZoneTest, public testing::WithParamInterface<LawCase> {};
+class ZoneLawTest : public TzFixture, public testing::WithParamInterface<LawCase> {};
 
 // With TZ naming the zone, the named zone's conversions give what the
 // TZ-based ones give, both ways, for every probe.
 TEST_P(ZoneLawTest, AgreesWithTheConversionsOfTz)
 {
     const cctz::time_zone zone = Zone(GetParam().zone);
-    setenv("TZ", GetParam().zone, 1);
+    UseZone(GetParam().zone);
     const Probes probes = ProbesIn(zone);
     ASSERT_GT(probes.instants.size(), 2000U);
     for (const int64_t instant : probes.instants) {
