@@ -110,7 +110,8 @@ std::string EditedText(FuzzInput& input)
 {
     const std::unique_ptr<CBasicClass> object = MakeObject(input);
     std::string text = input.Bool() ? ToJson(*object, input.InRange(-1, 4)) : object->ToString();
-    constexpr std::string_view characters = "{}[]\":,-+.0123456789eE \n\t\\/~ntrufalsCR";
+    using namespace std::string_view_literals;
+    constexpr std::string_view characters = "{}[]\":,-+.0123456789eE \n\t\\/~ntrufalsCR\0"sv;
     for (int edits = input.InRange(0, 8); edits != 0; --edits) {
         const auto position = input.InRange<std::size_t>(0, text.size());
         const char character = input.Pick(characters);

@@ -41,11 +41,12 @@
 #include <variant>
 #include <vector>
 
-// The format's name and version, which every document carries, and the
-// longest text the readers take (256 MiB).
+// The format's name and version, which every document carries, the longest
+// text the readers take (256 MiB), and the widest indent ToJson writes.
 inline constexpr std::string_view jsonFormatName = "house-object";
 inline constexpr uint64_t jsonFormatVersion = 1;
 inline constexpr std::size_t jsonTextLimit = std::size_t{256} << 20U;
+inline constexpr int jsonIndentLimit = 1024;
 
 // Why a JSON text was refused, and where. The only exception the readers
 // throw, besides std::bad_alloc.
@@ -78,16 +79,18 @@ private:
     std::size_t m_nWhereSize;
 };
 
-// The object as a document of its run-time class: compact by default, or
-// indented by `indent` spaces per level as nlohmann's dump(indent) does. The
-// same object always gives the same bytes. Throws CJsonError for a class
-// derived from one of the library's, which the format has no name for.
+// The object as a document of its run-time class: compact for a negative
+// `indent`, or indented by `indent` spaces per level, up to jsonIndentLimit,
+// as nlohmann's dump(indent) does. The same object always gives the same
+// bytes. Throws CJsonError for a class derived from one of the library's,
+// which the format has no name for, and std::invalid_argument for a wider
+// indent.
 [[nodiscard]] std::string ToJson(const CBasicClass& object, int indent = -1);
 
 // The object a document holds, of whichever class it names. Throws
-// CJsonError, and changes nothing, for any text that ToJson could not have
-// written (see the README's list of refusals); a house of N rooms reads in
-// about N log N steps.
+// CJsonError, and changes nothing, for any text the format refuses (the
+// README lists the rules; keys may come in any order, but the class before
+// the object); a house of N rooms reads in about N log N steps.
 [[nodiscard]] std::unique_ptr<CBasicClass> FromJson(std::string_view text);
 
 // The same, for a document that holds exactly a `Class` (CDate, CRoom,
@@ -366,11 +369,22 @@ inline std::string Quoted(std::string_view text)
 }
 
 // A key as a step of a JSON Pointer: "~" and "/" escaped as "~0" and "~1".
+// A control character, which a message could not show (a NUL would end it),
+// is written as JSON writes it in a string, such as "\u0000".
 inline std::string PointerToken(std::string_view key)
 {
     std::string token;
     for (const char character : key) {
-        token += character == '~' ? "~0" : character == '/' ? "~1" : std::string(1, character);
+        if (character == '~') {
+            token += "~0";
+        } else if (character == '/') {
+            token += "~1";
+        } else if (static_cast<unsigned char>(character) < 0x20) {
+            const std::string escaped = nlohmann::json(std::string(1, character)).dump();
+            token += escaped.substr(1, escaped.size() - 2);
+        } else {
+            token += character;
+        }
     }
     return token;
 }
@@ -459,8 +473,8 @@ public:
     bool end_object();
     bool start_array(std::size_t /*elements*/);
     bool end_array();
-    static bool parse_error(std::size_t position, const std::string& /*lastToken*/,
-                            const nlohmann::json::exception& error);
+    bool parse_error(std::size_t position, const std::string& lastToken,
+                     const nlohmann::json::exception& error);
     // NOLINTEND(readability-identifier-naming)
 
     // The object of a document read to its end.
@@ -590,8 +604,7 @@ inline bool Reader::Take(Integer value)
         }
         break;
     case Shape::Unsigned:
-        if ((!value.negative || value.magnitude == 0) &&
-            value.magnitude <= std::numeric_limits<uint32_t>::max()) {
+        if (!value.negative && value.magnitude <= std::numeric_limits<uint32_t>::max()) {
             m_date.at(top->pending->field) = static_cast<uint32_t>(value.magnitude);
             Done();
             return true;
@@ -673,10 +686,6 @@ inline bool Reader::end_object()
 
 inline void Reader::TakeRoom()
 {
-    if (m_rooms.size() == CHouse::MaxRoomCount()) {
-        Refuse(Pointer(true),
-               "a house holds at most " + std::to_string(CHouse::MaxRoomCount()) + " rooms");
-    }
     m_rooms.emplace_back(m_room.at(0), m_room.at(1));
     m_roomKeys.emplace_back(m_room.at(0), m_room.at(1));
 }
@@ -697,9 +706,15 @@ inline bool Reader::end_array()
     return true;
 }
 
-inline bool Reader::parse_error(std::size_t position, const std::string& /*lastToken*/,
+inline bool Reader::parse_error(std::size_t position, const std::string& lastToken,
                                 const nlohmann::json::exception& error)
 {
+    // A number too large for a double (1e400) is JSON all the same: refused
+    // as any number that is no integer of its member's type.
+    constexpr int numberOutOfRange = 406;
+    if (error.id == numberOutOfRange) {
+        RefuseValue("the number " + lastToken);
+    }
     // nlohmann counts the bytes read, the offending one included; its message
     // begins with its own name for the error and the line and column.
     const std::string_view message = error.what();
@@ -726,8 +741,13 @@ inline Object Reader::Result() &&
     if (std::optional<CHouse> house = CHouse::FromRooms(date, std::move(m_rooms))) {
         return std::move(*house);
     }
-    // Refused only for two equal rooms: name the first that repeats an earlier
-    // one, as AddRoom would have refused it.
+    // More rooms than a house holds, which the size limit keeps out of reach,
+    // or two equal rooms: then name the first that repeats an earlier one, as
+    // AddRoom would have refused it.
+    if (m_roomKeys.size() > CHouse::MaxRoomCount()) {
+        Refuse("/object/rooms",
+               "a house holds at most " + std::to_string(CHouse::MaxRoomCount()) + " rooms");
+    }
     std::vector<std::pair<std::pair<int32_t, int32_t>, std::size_t>> sorted;
     sorted.reserve(m_roomKeys.size());
     for (std::size_t index = 0; index < m_roomKeys.size(); ++index) {
@@ -754,19 +774,50 @@ inline Object Read(std::string_view text, std::optional<Kind> wanted)
         throw CJsonError::AtByte(jsonTextLimit, "the text is longer than the limit of " +
                                                     std::to_string(jsonTextLimit) + " bytes");
     }
-    Reader reader(wanted);
-    try {
-        nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &reader);
-    } catch (const nlohmann::json::exception& error) {
-        // The parser reports its errors to the reader; nothing else of it
-        // gets out.
-        throw CJsonError::AtByte(0, error.what());
+    // nlohmann's parser takes a NUL for the end of the text, and would read
+    // no further; no JSON text holds one.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        throw CJsonError::AtByte(nul, "a NUL byte, which no JSON text holds");
     }
+    Reader reader(wanted);
+    nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &reader);
     return std::move(reader).Result();
+}
+
+// A tree as the text of a document, its envelope's keys first, in the order
+// ToJson writes them, then any others: a tree, whose keys nlohmann sorts, is
+// judged as its text would be, the format and version before the object.
+template <typename Json> std::string DocumentText(const Json& json)
+{
+    const auto text = [](const Json& value) {
+        return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    };
+    if (!json.is_object()) {
+        return text(json);
+    }
+    const MembersOf envelope(Shape::Document);
+    std::string document = "{";
+    const auto add = [&document, &text](const std::string& key, const Json& value) {
+        document += (document.size() > 1 ? "," : "") + text(Json(key)) + ':' + text(value);
+    };
+    for (const Member& member : envelope) {
+        if (const auto found = json.find(std::string(member.name)); found != json.end()) {
+            add(found.key(), found.value());
+        }
+    }
+    for (auto item = json.begin(); item != json.end(); ++item) {
+        if (std::none_of(envelope.begin(), envelope.end(),
+                         [&item](const Member& member) { return member.name == item.key(); })) {
+            add(item.key(), item.value());
+        }
+    }
+    return document + '}';
 }
 
 // nlohmann's hooks for one class, through the text, so that a program's own
 // documents hold the objects in exactly the format, with the same refusals.
+// Like ToJson, they write an object as its run-time class: a cash office held
+// as a room is written as a cash office, and reads back as one.
 template <typename Class> struct Serializer {
     // NOLINTBEGIN(readability-identifier-naming): the names nlohmann calls
     template <typename Json> static void to_json(Json& json, const Class& object)
@@ -776,7 +827,7 @@ template <typename Class> struct Serializer {
 
     template <typename Json> static Class from_json(const Json& json)
     {
-        return FromJsonAs<Class>(json.dump(-1, ' ', false, Json::error_handler_t::replace));
+        return FromJsonAs<Class>(DocumentText(json));
     }
 
     // Reads into `object` only once the whole value has been read.
@@ -806,6 +857,10 @@ inline CJsonError CJsonError::AtByte(std::size_t offset, std::string_view proble
 inline std::string ToJson(const CBasicClass& object, int indent)
 {
     using namespace house_json;
+    if (indent > jsonIndentLimit) {
+        throw std::invalid_argument("ToJson indents by at most " + std::to_string(jsonIndentLimit) +
+                                    " spaces");
+    }
     const std::optional<Kind> kind = ExactKindOf(object);
     if (!kind) {
         throw CJsonError::AtValue("/class", "the format has no class " +

@@ -78,6 +78,10 @@ TEST(JsonTest, WritesTheFormatsDocuments)
                                                           "    \"rooms\": []\n"
                                                           "  }\n"
                                                           "}");
+    // Any negative indent is compact; an indent past the limit is refused.
+    EXPECT_EQ(ToJson(CRoom(10, 20), -7), roomDocument);
+    EXPECT_EQ(ToJson(CRoom(10, 20), jsonIndentLimit).size(), 9316U); // 9,216 of them spaces
+    EXPECT_THROW((void)ToJson(CRoom(10, 20), jsonIndentLimit + 1), std::invalid_argument);
     // A cash office seen as a room is still written as what it is.
     const CCashOffice cashOffice(10, 20, 1);
     const CRoom& asRoom = cashOffice;
@@ -275,6 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NothingAtAll", Reading::Any, "", "0", false},
         RefusalCase{"MoreAfterTheValue", Reading::Room, roomDocument + " {}", "87", false},
         RefusalCase{"TwoDocuments", Reading::Any, roomDocument + roomDocument, "86", false},
+        RefusalCase{"NulAfterTheValue", Reading::Room, roomDocument + std::string("\0x", 2), "86",
+                    false},
         RefusalCase{"BrokenUtf8", Reading::Any, Edit(roomDocument, "CRoom", "CRo\xC3om"), "50",
                     false},
         RefusalCase{
@@ -294,6 +300,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"UnknownEnvelopeKey", Reading::Any,
                     Edit(roomDocument, "\"version\":1", "\"version\":1,\"comment\":\"\""),
                     "/comment"},
+        RefusalCase{"ControlCharacterInKey", Reading::Room,
+                    Edit(roomDocument, "\"number\"", "\"a\\u0000b\":1,\"number\""),
+                    "/object/a\\u0000b"},
         RefusalCase{"EscapedUnknownKey", Reading::Any,
                     Edit(roomDocument, "\"number\"", "\"a/b~c\":1,\"number\""), "/object/a~1b~0c"},
         RefusalCase{"RepeatedKey", Reading::House,
@@ -311,6 +320,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "/format"},
         RefusalCase{"NewerVersion", Reading::House,
                     Edit(houseDocument, "\"version\":1", "\"version\":2"), "/version"},
+        RefusalCase{"NewerVersionWithNewKeys", Reading::Room,
+                    Edit(Edit(roomDocument, "\"version\":1", "\"version\":2"), "\"area\":20",
+                         "\"area\":20,\"floor\":3"),
+                    "/version"},
         RefusalCase{"VersionZero", Reading::Any,
                     Edit(roomDocument, "\"version\":1", "\"version\":0"), "/version"},
         RefusalCase{"VersionAsText", Reading::Any,
@@ -335,6 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"BelowSigned", Reading::CashOffice,
                     Edit(cashOfficeDocument, "\"counter\":1", "\"counter\":-2147483649"),
                     "/object/counter"},
+        RefusalCase{"PastEveryDouble", Reading::Date,
+                    Edit(dateDocument, "\"day\":27", "\"day\":1e400"), "/object/day", false},
         RefusalCase{"PastEveryInteger", Reading::Room,
                     Edit(roomDocument, "\"area\":20", "\"area\":18446744073709551616"),
                     "/object/area"},
@@ -415,7 +430,14 @@ TEST(JsonTest, ProgramsDocumentsHoldTheObjects)
     CRoom target(1, 1);
     nlohmann::json(CRoom(10, 20)).get_to(target);
     EXPECT_EQ(target, CRoom(10, 20));
-    EXPECT_THROW((void)nlohmann::json(CCashOffice(10, 20, 1)).get<CRoom>(), CJsonError);
+    // The hooks write the run-time class, as ToJson does: a cash office held as
+    // a room reads back as a cash office, and is refused as a room.
+    const CCashOffice cashOffice(10, 20, 1);
+    const CRoom& asRoom = cashOffice;
+    const nlohmann::json asTree = asRoom;
+    EXPECT_EQ(asTree, nlohmann::json::parse(cashOfficeDocument));
+    EXPECT_EQ(asTree.get<CCashOffice>(), cashOffice);
+    EXPECT_THROW((void)asTree.get<CRoom>(), CJsonError);
 }
 
 } // namespace
