@@ -61,10 +61,30 @@ if(HOUSE_BUILD_DEMO)
                                      COMPONENT house_Runtime)
 endif()
 
-# The JSON component, where it was built: its header, and its target in a file
-# of its own, which the package config includes when the component is asked
-# for. It links house::model, of whichever kind the config chose.
-if(TARGET house_json)
+# Each optional component installs where it was built and what it needs comes
+# from outside this build, as an imported target: one that an embedding
+# parent builds itself has no place in this package.
+function(house_installs_with component dependency)
+  set(installs FALSE)
+  if(TARGET house_${component})
+    get_target_property(aliased ${dependency} ALIASED_TARGET)
+    if(aliased)
+      set(dependency ${aliased})
+    endif()
+    get_target_property(installs ${dependency} IMPORTED)
+    if(NOT installs)
+      message(STATUS "house::${component}: not installed, as this build makes ${dependency}")
+    endif()
+  endif()
+  set(house_install_${component} ${installs} PARENT_SCOPE)
+endfunction()
+house_installs_with(json nlohmann_json::nlohmann_json)
+house_installs_with(zones cctz::cctz)
+
+# The JSON component: its header, and its target in a file of its own, which
+# the package config includes when the component is asked for. It links
+# house::model, of whichever kind the config chose.
+if(house_install_json)
   install(FILES "${PROJECT_SOURCE_DIR}/model/Json.h"
           DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model" COMPONENT house_Development)
   install(TARGETS house_json EXPORT house-json-targets)
@@ -77,7 +97,7 @@ endif()
 
 # The zones component likewise, with the find module that makes cctz::cctz
 # of Debian's cctz, which has no package of its own.
-if(TARGET house_zones)
+if(house_install_zones)
   install(FILES "${PROJECT_SOURCE_DIR}/model/TimeZone.h"
           DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model" COMPONENT house_Development)
   install(FILES "${PROJECT_SOURCE_DIR}/cmake/Findcctz.cmake"
@@ -105,12 +125,22 @@ install(FILES "${PROJECT_BINARY_DIR}/houseConfig.cmake"
 file(RELATIVE_PATH HOUSE_PC_PREFIX_FROM_PCDIR "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
 string(REGEX REPLACE "/$" "" HOUSE_PC_PREFIX_FROM_PCDIR "${HOUSE_PC_PREFIX_FROM_PCDIR}")
 set(house_pc_files house.pc)
-if(TARGET house_json)
+if(house_install_json)
   list(APPEND house_pc_files house-json.pc)
 endif()
-if(TARGET house_zones)
+if(house_install_zones)
+  # Where the find module made cctz::cctz, the folders it found.
+  set(HOUSE_PC_CCTZ_CFLAGS "")
+  set(HOUSE_PC_CCTZ_LIBS "-lcctz")
   get_target_property(cctz_library cctz::cctz IMPORTED_LOCATION)
-  get_filename_component(HOUSE_PC_CCTZ_LIBDIR "${cctz_library}" DIRECTORY)
+  if(cctz_library)
+    get_filename_component(cctz_libdir "${cctz_library}" DIRECTORY)
+    set(HOUSE_PC_CCTZ_LIBS "-L${cctz_libdir} -lcctz")
+  endif()
+  get_target_property(cctz_includes cctz::cctz INTERFACE_INCLUDE_DIRECTORIES)
+  foreach(include_dir IN LISTS cctz_includes)
+    string(APPEND HOUSE_PC_CCTZ_CFLAGS " -I${include_dir}")
+  endforeach()
   list(APPEND house_pc_files house-zones.pc)
 endif()
 foreach(pc_file IN LISTS house_pc_files)
