@@ -39,7 +39,8 @@ public:
     // the house AddRoom would build from them one by one, in N log N steps
     // for N rooms instead of N * N. Empty when two of the rooms are equal or
     // there are more than MaxRoomCount(). When memory runs out,
-    // std::bad_alloc propagates.
+    // std::bad_alloc propagates. The rooms are its own: pass a list with
+    // std::move to spare their copy.
     [[nodiscard]] static std::optional<CHouse> FromRooms(const CDate& dateOfFoundation,
                                                          RoomList rooms);
 

@@ -66,9 +66,6 @@ public:
         return Take(found == std::string_view::npos ? found : found + 1);
     }
 
-    // Reports a read that the caller found wrong.
-    void Fail() noexcept { m_failed = true; }
-
     // True when nothing is left to read (or a read failed).
     [[nodiscard]] bool AtEnd() const noexcept { return m_failed || m_next == m_text.size(); }
 
