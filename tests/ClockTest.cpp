@@ -4,6 +4,7 @@
 #include "model/House.h"
 
 #include "CaseName.h"
+#include "Instants.h"
 #include "LocalTimeTexts.h"
 #include "TzFixture.h"
 
@@ -27,23 +28,6 @@ using TimePoint = CDate::TimePoint;
 
 // 3 April 2024, 09:05:07 UTC.
 constexpr int64_t aprilMorning = 1712135107;
-
-// 1 January of the year 0, 00:00:00 UTC.
-constexpr int64_t firstSecondOfYearZero = -62167219200;
-
-TimePoint At(int64_t secondsSinceEpoch)
-{
-    return TimePoint(seconds(secondsSinceEpoch));
-}
-
-// The instant as seconds since 1970, which a failure message shows readably.
-std::optional<int64_t> SecondsOf(const std::optional<TimePoint>& instant)
-{
-    if (!instant) {
-        return std::nullopt;
-    }
-    return instant->time_since_epoch().count();
-}
 
 // Converts in the zone that the test sets.
 class ClockTest : public TzFixture {

@@ -5,6 +5,7 @@
 #include "model/TimeZone.h"
 
 #include "CaseName.h"
+#include "Instants.h"
 #include "TzFixture.h"
 
 #include <gtest/gtest.h>
@@ -26,22 +27,8 @@ namespace {
 using std::chrono::seconds;
 using TimePoint = CDate::TimePoint;
 
-constexpr int64_t firstSecondOfYearZero = -62167219200;
 constexpr int64_t firstSecondOf1900 = -2208988800;
 constexpr int64_t firstSecondOf2200 = 7258118400;
-
-TimePoint At(int64_t secondsSinceEpoch)
-{
-    return TimePoint(seconds(secondsSinceEpoch));
-}
-
-std::optional<int64_t> SecondsOf(const std::optional<TimePoint>& instant)
-{
-    if (!instant) {
-        return std::nullopt;
-    }
-    return instant->time_since_epoch().count();
-}
 
 cctz::time_zone Zone(const std::string& name)
 {
