@@ -358,6 +358,55 @@ inline std::optional<Kind> ExactKindOf(const CBasicClass& object) noexcept
     return std::nullopt;
 }
 
+// The text with every byte that begins no valid UTF-8 character replaced by
+// U+FFFD, and every control character written as JSON writes it in a string
+// ("\u0001"), so that a message can show what it quotes.
+inline std::string Printable(std::string_view text)
+{
+    std::string printable;
+    printable.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x20) {
+            constexpr std::string_view hex = "0123456789abcdef";
+            printable.append("\\u00").append(1, hex.at(lead >> 4U)).append(1, hex.at(lead & 15U));
+            ++at;
+            continue;
+        }
+        // The lead byte says how long the character is; RFC 3629 says which
+        // second bytes may follow it.
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        bool valid = length != 0 && at + length <= text.size();
+        for (std::size_t next = 1; valid && next < length; ++next) {
+            const auto byte = static_cast<unsigned char>(text[at + next]);
+            valid = next == 1 ? byte >= low && byte <= high : byte >= 0x80 && byte <= 0xBF;
+        }
+        if (valid) {
+            printable.append(text.substr(at, length));
+            at += length;
+        } else {
+            printable.append("\xEF\xBF\xBD");
+            ++at;
+        }
+    }
+    return printable;
+}
+
 // A text quoted as JSON, cut short where it is long, for a message.
 inline std::string Quoted(std::string_view text)
 {
@@ -720,8 +769,10 @@ inline bool Reader::parse_error(std::size_t position, const std::string& lastTok
     const std::string_view message = error.what();
     const std::size_t column = message.find("column ");
     const std::size_t text = column == std::string_view::npos ? column : message.find(": ", column);
-    throw CJsonError::AtByte(position == 0 ? 0 : position - 1,
-                             text == std::string_view::npos ? message : message.substr(text + 2));
+    // It quotes what it read last as it stands, which may be no UTF-8.
+    throw CJsonError::AtByte(
+        position == 0 ? 0 : position - 1,
+        Printable(text == std::string_view::npos ? message : message.substr(text + 2)));
 }
 
 inline Object Reader::Result() &&

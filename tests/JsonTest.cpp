@@ -162,6 +162,37 @@ TEST(JsonTest, FromJsonAsReadsItsOwnClass)
     EXPECT_EQ(house.ToString(), DemoHouse().ToString());
 }
 
+// A refusal's message is for people and logs: valid UTF-8 with no control
+// character, however the input was broken.
+bool IsPrintableUtf8(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xC2 && lead < 0xE0 ? 2
+                                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                                 : 0;
+        if (length == 0 || lead < 0x20 || lead == 0x7F || at + length > text.size()) {
+            return false;
+        }
+        for (std::size_t next = 1; next < length; ++next) {
+            if ((static_cast<unsigned char>(text[at + next]) & 0xC0U) != 0x80) {
+                return false;
+            }
+        }
+        at += length;
+    }
+    return true;
+}
+
+// Where() of a refusal, after checking that its message can be shown.
+std::string WhereOf(const CJsonError& error)
+{
+    EXPECT_TRUE(IsPrintableUtf8(error.what())) << error.what();
+    return std::string(error.Where());
+}
+
 // Which reader a refusal row goes through: FromJson, or FromJsonAs of a class.
 enum class Reading { Any, Date, Room, CashOffice, House };
 
@@ -205,7 +236,7 @@ std::string RefusalInto(const Class& prefilled, const std::function<Class()>& re
     try {
         target = read();
     } catch (const CJsonError& error) {
-        where = std::string(error.Where());
+        where = WhereOf(error);
     }
     EXPECT_EQ(target.ToString(), prefilled.ToString()) << "a refused read changed its target";
     return where;
@@ -233,7 +264,7 @@ std::string RefusalOf(const RefusalCase& refusal, bool throughATree)
             (void)FromJson(refusal.text);
             return "accepted";
         } catch (const CJsonError& error) {
-            return std::string(error.Where());
+            return WhereOf(error);
         }
     case Reading::Date:
         return RefusalAs(CDate(1, 1, 2000, 0, 0, 0), refusal.text, throughATree);
@@ -303,6 +334,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ControlCharacterInKey", Reading::Room,
                     Edit(roomDocument, "\"number\"", "\"a\\u0000b\":1,\"number\""),
                     "/object/a\\u0000b"},
+        RefusalCase{"UnitSeparatorInKey", Reading::Room,
+                    Edit(roomDocument, "\"number\"", "\"a\\u001fb\":1,\"number\""),
+                    "/object/a\\u001fb"},
+        RefusalCase{"LongKeyCutInsideACharacter", Reading::Room,
+                    Edit(roomDocument, "\"number\"",
+                         "\"" + std::string(39, 'k') + "\u00e9tage\":1,\"number\""),
+                    "/object/" + std::string(39, 'k') + "\u00e9tage"},
+        RefusalCase{"UnknownKeyAfterTheRooms", Reading::House,
+                    Edit(houseDocument, "]}}", "],\"x\":1}}"), "/object/x"},
         RefusalCase{"EscapedUnknownKey", Reading::Any,
                     Edit(roomDocument, "\"number\"", "\"a/b~c\":1,\"number\""), "/object/a~1b~0c"},
         RefusalCase{"RepeatedKey", Reading::House,
@@ -326,6 +366,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "/version"},
         RefusalCase{"VersionZero", Reading::Any,
                     Edit(roomDocument, "\"version\":1", "\"version\":0"), "/version"},
+        RefusalCase{"VersionMinusTwo", Reading::Any,
+                    Edit(roomDocument, "\"version\":1", "\"version\":-2"), "/version"},
         RefusalCase{"VersionAsText", Reading::Any,
                     Edit(roomDocument, "\"version\":1", "\"version\":\"1\""), "/version"},
         RefusalCase{"UnknownClass", Reading::Any, Edit(roomDocument, "CRoom", "CKitchen"),
@@ -365,6 +407,15 @@ INSTANTIATE_TEST_SUITE_P(
                          "{\"number\":11,\"area\":21},{\"number\":9,\"area\":9},"
                          "{\"number\":10,\"area\":20}"),
                     "/object/rooms/3"},
+        RefusalCase{"RepeatAmongRoomsOfOneNumber", Reading::House,
+                    Edit(houseDocument, "{\"number\":11,\"area\":21}",
+                         "{\"number\":10,\"area\":21},{\"number\":10,\"area\":20}"),
+                    "/object/rooms/2"},
+        RefusalCase{"RepeatOfTheSmallestRoom", Reading::House,
+                    Edit(houseDocument, "[{\"number\":10,\"area\":20},{\"number\":11,\"area\":21}]",
+                         "[{\"number\":1,\"area\":1},{\"number\":5,\"area\":5},"
+                         "{\"number\":1,\"area\":1}]"),
+                    "/object/rooms/2"},
         RefusalCase{"RoomsNotAnArray", Reading::House,
                     Edit(houseDocument, "[{\"number\":10,\"area\":20},{\"number\":11,\"area\":21}]",
                          "{\"number\":10,\"area\":20}"),
@@ -403,12 +454,53 @@ TEST(JsonTest, RefusalsSayWhatIsWrong)
                                    "reader's version 1");
     }
     try {
+        (void)FromJson(Edit(roomDocument, "\"version\":1", "\"version\":-2"));
+        ADD_FAILURE() << "version -2 was read";
+    } catch (const CJsonError& error) {
+        EXPECT_STREQ(error.what(), "house JSON at \"/version\": expected the format's version, a "
+                                   "whole number from 1, found -2");
+    }
+    try {
         (void)FromJson(roomDocument.substr(0, 30));
         ADD_FAILURE() << "a text cut short was read";
     } catch (const CJsonError& error) {
         EXPECT_EQ(std::string(error.what()).rfind("house JSON at byte 30: syntax error", 0), 0U)
             << error.what();
     }
+}
+
+// The messages name what is wrong, keys and strings cut short past 40 bytes
+// and marked so, and never at a place where a shorter key would fit whole.
+TEST(JsonTest, RefusalsNameKeysShortened)
+{
+    const auto messageOf = [](const std::string& key) {
+        try {
+            (void)FromJson(Edit(roomDocument, "\"number\"", "\"" + key + "\":1,\"number\""));
+        } catch (const CJsonError& error) {
+            return std::string(error.what());
+        }
+        return std::string("accepted");
+    };
+    const auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    const std::string whole(40, 'k');
+    EXPECT_TRUE(endsWith(messageOf(whole), "has no key \"" + whole + '"')) << messageOf(whole);
+    EXPECT_TRUE(endsWith(messageOf(whole + 'x'), "has no key \"" + whole + "\"..."))
+        << messageOf(whole + 'x');
+}
+
+// A tree can hold strings that no JSON text holds, such as bytes that are not
+// UTF-8; the hooks refuse them as any value the format has no place for.
+TEST(JsonTest, HooksRefuseStringsNoTextHolds)
+{
+    nlohmann::json tree = nlohmann::json::parse(roomDocument);
+    tree["format"] = "\xFF";
+    EXPECT_EQ(RefusalInto<CRoom>(CRoom(1, 1), [&tree] { return tree.get<CRoom>(); }), "/format");
+    tree = nlohmann::json::parse(roomDocument);
+    tree["class"] = "CRo\xC3";
+    EXPECT_EQ(RefusalInto<CRoom>(CRoom(1, 1), [&tree] { return tree.get<CRoom>(); }), "/class");
 }
 
 // A program's own documents hold the objects in exactly their format, through
