@@ -252,6 +252,8 @@ TEST(RoomFromStringTest, RefusesEveryOtherText)
         "Room no. - covers an area of 20 square feet.\n",
         "Room no. --1 covers an area of 20 square feet.\n",
         "Room no.  covers an area of 20 square feet.\n",
+        // A label missing: what follows must not be read as if it were there.
+        "Room no. 10-5 square feet.\n",
         // The line feed missing, doubled, or a carriage return before it.
         "Room no. 10 covers an area of 20 square feet.",
         "Room no. 10 covers an area of 20 square feet.\n\n",
@@ -325,6 +327,7 @@ TEST(CashOfficeFromStringTest, RefusesEveryOtherText)
         "Room no. 10 covers an area of 20 square feet. Counter no. 1.\n",
         "Room no. 010 covers an area of 20 square feet.\n Counter no. 1.\n",
         " Counter no. 1.\n",
+        "Room no. 10 covers an area of 20 square feet.\n-1.\n",
         ""};
     for (const std::string_view text : nearMisses) {
         EXPECT_FALSE(CCashOffice::FromString(text).has_value()) << '"' << std::string(text) << '"';

@@ -145,6 +145,8 @@ TEST(HashTest, ValuesDifferingInOneFieldHashApart)
         }
         cashOffices.emplace_back(10, 20, number);
     }
+    // A pair that a mixing multiplier without its lowest bit would merge.
+    rooms.emplace_back(-2147483646, 8);
     ExpectDistinctValuesHashApart(rooms);
     ExpectDistinctValuesHashApart(cashOffices);
 

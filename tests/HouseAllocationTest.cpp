@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,25 @@ TEST(HouseAllocationTest, LargeHousesCompareWithoutMemoryForTheirKeys)
         EXPECT_NO_THROW(given = ask());
         allocation_counter::FailAllocation(0);
         EXPECT_EQ(given, answer);
+    }
+}
+
+// A house's text is read no further than its count of rooms says: a short
+// text that claims few rooms and holds many lines is refused after that many.
+TEST(HouseAllocationTest, TextReadsNoMoreRoomsThanItsCount)
+{
+    std::string lines;
+    for (int number = 1; number <= 1000; ++number) {
+        lines += "   Room no. " + std::to_string(number) + " covers an area of 20 square feet.\n\n";
+    }
+    const std::vector<std::pair<int, std::size_t>> counts = {{0, 0}, {2, 2}};
+    for (const auto& [count, allocations] : counts) {
+        const std::string text = "The house was founded on 27.12.1978 - 00:00:00 and consists of " +
+                                 std::to_string(count) + " rooms: \n" + lines;
+        std::optional<CHouse> house;
+        EXPECT_EQ(AllocationsDuring([&] { house = CHouse::FromString(text); }), allocations)
+            << count;
+        EXPECT_FALSE(house.has_value()) << count;
     }
 }
 
