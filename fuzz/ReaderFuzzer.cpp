@@ -2,7 +2,10 @@
 // FromJsonAs and nlohmann's hooks) and from their texts (FromString). Any
 // bytes must give either an object that writes back to a document the readers
 // accept again, as the same object, or a refusal: CJsonError from the JSON
-// readers, nothing from FromString. Another exception, a crash or undefined
+// readers, nothing from FromString. The JSON reader is the format's own, and
+// nlohmann's json::parse checks it: a text it reads, json::parse reads to the
+// same document, and one json::parse refuses, it refuses. Every refusal says
+// where in a message of under 1 KiB. Another exception, a crash or undefined
 // behaviour is a finding; so is a broken law, which is printed to standard
 // error and aborts the run.
 //
@@ -20,6 +23,7 @@
 
 #include "FuzzInput.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -138,6 +142,24 @@ std::string EditedText(FuzzInput& input)
     return text;
 }
 
+// A refusal says where it came, in a message short enough for any log: of a
+// text, at an offset within it; of a tree, nowhere in a text.
+void CheckRefusal(const CJsonError& error, const std::string* text)
+{
+    const std::string_view message = error.what();
+    Check(message.size() < 1024, "a refusal's message stays under 1 KiB");
+    Check(message.find(error.Pointer()) != std::string_view::npos &&
+              message.find(error.Where()) != std::string_view::npos,
+          "a refusal's message says where");
+    if (text == nullptr) {
+        Check(!error.Offset() && error.Where() == error.Pointer(),
+              "a tree's refusal points at its value");
+    } else {
+        Check(error.Offset() && *error.Offset() <= std::max(text->size(), jsonTextLimit),
+              "a text's refusal gives its offset in the text");
+    }
+}
+
 template <typename Class> bool IsOfClass(const CBasicClass& object)
 {
     return typeid(object) == typeid(Class);
@@ -153,7 +175,8 @@ void CheckReadAs(const std::string& text, const CBasicClass* read, const nlohman
     try {
         const auto object = FromJsonAs<Class>(text);
         Check(isClass && object.IsEqual(read), "FromJsonAs reads what FromJson reads");
-    } catch (const CJsonError&) {
+    } catch (const CJsonError& error) {
+        CheckRefusal(error, &text);
         Check(!isClass, "FromJsonAs refuses only what FromJson does not read as its class");
     }
     if (tree == nullptr) {
@@ -166,7 +189,8 @@ void CheckReadAs(const std::string& text, const CBasicClass* read, const nlohman
         const auto again = FromJsonAs<Class>(ToJson(object));
         Check(again == object, "what a tree reads writes back to a document of itself");
         Check(!isClass || object.IsEqual(read), "a tree reads what the text gives");
-    } catch (const CJsonError&) {
+    } catch (const CJsonError& error) {
+        CheckRefusal(error, nullptr);
         Check(!isClass, "a tree reads every document the text readers read");
     }
 }
@@ -176,8 +200,9 @@ void CheckJson(const std::string& text)
     std::unique_ptr<CBasicClass> read;
     try {
         read = FromJson(text);
-    } catch (const CJsonError&) {
+    } catch (const CJsonError& error) {
         // Refused: the class readers must refuse it too.
+        CheckRefusal(error, &text);
     }
     if (read) {
         const std::string written = ToJson(*read);
@@ -192,6 +217,8 @@ void CheckJson(const std::string& text)
     }
     const nlohmann::json tree = nlohmann::json::parse(text, nullptr, false);
     const nlohmann::json* const parsed = tree.is_discarded() ? nullptr : &tree;
+    // The reader is the format's own; nlohmann's parser is its check.
+    Check(parsed != nullptr || !read, "every text json::parse refuses, the reader refuses");
     CheckReadAs<CDate>(text, read.get(), parsed);
     CheckReadAs<CRoom>(text, read.get(), parsed);
     CheckReadAs<CCashOffice>(text, read.get(), parsed);

@@ -8,6 +8,7 @@ namespace {
 // Plain thread-local counters: one increment per call and no synchronisation.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the counters are the point.
 thread_local std::size_t allocationCount = 0;
+thread_local std::size_t allocatedBytes = 0;
 thread_local std::ptrdiff_t liveBlocks = 0;
 thread_local std::size_t failingAllocation = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
@@ -15,6 +16,7 @@ thread_local std::size_t failingAllocation = 0;
 void* AllocateOrNull(std::size_t size) noexcept
 {
     ++allocationCount;
+    allocatedBytes += size;
     if (failingAllocation != 0 && --failingAllocation == 0) {
         return nullptr;
     }
@@ -51,6 +53,11 @@ void Release(void* memory) noexcept
 std::size_t allocation_counter::Count() noexcept
 {
     return allocationCount;
+}
+
+std::size_t allocation_counter::Bytes() noexcept
+{
+    return allocatedBytes;
 }
 
 std::ptrdiff_t allocation_counter::Live() noexcept

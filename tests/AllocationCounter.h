@@ -13,6 +13,9 @@ namespace allocation_counter {
 // How many times this thread has called the global operator new so far.
 [[nodiscard]] std::size_t Count() noexcept;
 
+// How many bytes this thread has asked the global operator new for so far.
+[[nodiscard]] std::size_t Bytes() noexcept;
+
 // How many blocks this thread took from operator new and has not yet given
 // back to operator delete.
 [[nodiscard]] std::ptrdiff_t Live() noexcept;

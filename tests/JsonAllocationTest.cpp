@@ -94,4 +94,38 @@ TEST(JsonAllocationTest, EveryAllocationFailureThrowsBadAllocAlone)
     }
 }
 
+// A refusal takes no more memory than its short message: a text that would
+// pass the readers' limit (the 359 MB that a house of 25,000 rooms is at the
+// widest indent) is refused before any of it is made, and a key, string or
+// number of a mebibyte is named without being copied.
+TEST(JsonAllocationTest, RefusalsTakeNoMemoryForWhatTheyRefuse)
+{
+    CHouse::RoomList rooms;
+    for (int32_t number = 0; number < 25000; ++number) {
+        rooms.emplace_back(number, 0);
+    }
+    const CHouse house = *CHouse::FromRooms(CDate(27, 12, 1978, 0, 0, 0), std::move(rooms));
+    constexpr std::size_t mebibyte = std::size_t{1} << 20U;
+    std::string escapes;
+    for (std::size_t escape = 0; escape < mebibyte / 6; ++escape) {
+        escapes += "\\u0001";
+    }
+    const std::string room = ToJson(CRoom(10, 20)).substr(1);
+    const std::vector<std::pair<const char*, std::string>> texts = {
+        {"LongKey", "{\"" + std::string(mebibyte, 'k') + "\":1," + room},
+        {"KeyOfEscapes", "{\"" + escapes + "\":1," + room},
+        {"LongVersion",
+         R"({"format":"house-object","version":)" + std::string(mebibyte, '7') + "}"},
+    };
+    const auto bytesTakenBy = [](const std::function<void()>& refused) {
+        const std::size_t before = allocation_counter::Bytes();
+        EXPECT_THROW(refused(), CJsonError);
+        return allocation_counter::Bytes() - before;
+    };
+    EXPECT_LT(bytesTakenBy([&house] { (void)ToJson(house, jsonIndentLimit); }), 4096U);
+    for (const auto& [name, text] : texts) {
+        EXPECT_LT(bytesTakenBy([&text = text] { (void)FromJson(text); }), 4096U) << name;
+    }
+}
+
 } // namespace

@@ -30,7 +30,8 @@ int main()
         try {
             std::cout << FromJsonAs<CRoom>(ToJson(CCashOffice(12, 22, 3))).ToString();
         } catch (const CJsonError& error) {
-            std::cout << error.Where() << " | " << error.what() << '\n';
+            std::cout << error.Pointer() << ", byte " << error.Offset().value_or(0) << " | "
+                      << error.what() << '\n';
         }
 
         // A program's own JSON documents hold the objects.

@@ -162,8 +162,77 @@ TEST(JsonTest, FromJsonAsReadsItsOwnClass)
     EXPECT_EQ(house.ToString(), DemoHouse().ToString());
 }
 
+// Which reader a refusal row goes through: FromJson, or FromJsonAs of a class.
+enum class Reading { Any, Date, Room, CashOffice, House };
+
+struct RefusalCase {
+    const char* name;
+    Reading reading;
+    std::string text;
+    // What Pointer() must give, and Offset().
+    std::string pointer;
+    std::size_t offset;
+    // Whether the text is no JSON at `offset`: then Where() gives the offset,
+    // and otherwise the pointer.
+    bool notJson;
+    // Whether a tree of the text (nlohmann::json) is refused the same way
+    // through nlohmann's hooks: not for a text that json::parse refuses, or
+    // whose keys a tree merges or sorts.
+    bool sameThroughATree;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusalCase& refusal)
+{
+    return out << refusal.name;
+}
+
+// The table is built before any test runs, so that a row whose edit or
+// place is not in its text stops the program.
+[[noreturn]] void BadRow(std::string_view what)
+{
+    throw std::invalid_argument("a refusal row's " + std::string(what) +
+                                " is not in its document once");
+}
+
+// `text` with its one occurrence of `from` replaced by `to`.
+std::string Edit(std::string text, std::string_view from, std::string_view to)
+{
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) {
+        BadRow(from);
+    }
+    return text.replace(at, from.size(), to);
+}
+
+// A value, key or object refused at the place that `place` marks: its first
+// occurrence in the text, at the '|' in it if it has one ("11|}" is the brace
+// after the first 11).
+RefusalCase Value(const char* name, Reading reading, std::string text, std::string pointer,
+                  std::string_view place, bool sameThroughATree = true)
+{
+    const std::size_t bar = place.find('|');
+    const std::size_t mark = bar == std::string_view::npos ? 0 : bar;
+    std::string marked(place);
+    if (bar != std::string_view::npos) {
+        marked.erase(bar, 1);
+    }
+    const std::size_t at = text.find(marked);
+    if (at == std::string::npos) {
+        BadRow(place);
+    }
+    return {name, reading, std::move(text), std::move(pointer), at + mark, false, sameThroughATree};
+}
+
+// A text that is no JSON at byte `offset`, while the value at `pointer` was
+// read; json::parse refuses it, so no tree of it can be read.
+RefusalCase Syntax(const char* name, Reading reading, std::string text, std::string pointer,
+                   std::size_t offset)
+{
+    return {name, reading, std::move(text), std::move(pointer), offset, true, false};
+}
+
 // A refusal's message is for people and logs: valid UTF-8 with no control
-// character, however the input was broken.
+// character, short, however the input was broken.
 bool IsPrintableUtf8(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
@@ -186,86 +255,76 @@ bool IsPrintableUtf8(std::string_view text)
     return true;
 }
 
-// Where() of a refusal, after checking that its message can be shown.
-std::string WhereOf(const CJsonError& error)
-{
-    EXPECT_TRUE(IsPrintableUtf8(error.what())) << error.what();
-    return std::string(error.Where());
-}
-
-// Which reader a refusal row goes through: FromJson, or FromJsonAs of a class.
-enum class Reading { Any, Date, Room, CashOffice, House };
-
-struct RefusalCase {
-    const char* name;
-    Reading reading;
-    std::string text;
-    // What Where() must give.
+// What a refusal said, after checking that its message can be shown.
+struct Refused {
     std::string where;
-    // Whether a tree of the text (nlohmann::json) is refused the same way
-    // through nlohmann's hooks: not for a text that is no JSON, too long, or
-    // whose keys the tree merges or sorts.
-    bool sameThroughATree = true;
+    std::string pointer;
+    std::optional<std::size_t> offset;
+    std::string message;
+
+    explicit Refused(const CJsonError& error)
+        : where(error.Where()), pointer(error.Pointer()), offset(error.Offset()),
+          message(error.what())
+    {
+        EXPECT_TRUE(IsPrintableUtf8(message)) << message;
+        EXPECT_LT(message.size(), 1024U) << message.substr(0, 1024);
+    }
 };
 
-std::ostream& operator<<(std::ostream& out, const RefusalCase& refusal)
-{
-    return out << refusal.name;
-}
-
-// `text` with its one occurrence of `from` replaced by `to`. The table is
-// built before any test runs, so a row whose `from` is not there once stops
-// the program.
-std::string Edit(std::string text, std::string_view from, std::string_view to)
-{
-    const std::size_t at = text.find(from);
-    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) {
-        throw std::invalid_argument("a refusal row edits \"" + std::string(from) +
-                                    "\", which its document does not hold once");
-    }
-    return text.replace(at, from.size(), to);
-}
-
 // Reads `read` into a target that holds `prefilled`, expecting a refusal:
-// the target must be as it was. Gives Where(), or "accepted".
+// the target must be as it was.
 template <typename Class>
-std::string RefusalInto(const Class& prefilled, const std::function<Class()>& read)
+std::optional<Refused> RefusalInto(const Class& prefilled, const std::function<Class()>& read)
 {
     Class target = prefilled;
-    std::string where = "accepted";
+    std::optional<Refused> refused;
     try {
         target = read();
     } catch (const CJsonError& error) {
-        where = WhereOf(error);
+        refused.emplace(error);
     }
     EXPECT_EQ(target.ToString(), prefilled.ToString()) << "a refused read changed its target";
-    return where;
+    return refused;
 }
 
 template <typename Class>
-std::string RefusalAs(const Class& prefilled, const std::string& text, bool throughATree)
+std::optional<Refused> RefusalAs(const Class& prefilled, const std::string& text, bool throughATree)
 {
     if (throughATree) {
+        // Both hooks: get(), and get_to() into a target, which must keep its
+        // value where the read is refused.
         const nlohmann::json tree = nlohmann::json::parse(text);
-        return RefusalInto<Class>(prefilled, [&tree] {
+        std::optional<Refused> refused = RefusalInto<Class>(prefilled, [&tree] {
             auto read = tree.get<Class>();
             return read;
         });
+        Class target = prefilled;
+        std::optional<Refused> intoTarget;
+        try {
+            tree.get_to(target);
+        } catch (const CJsonError& error) {
+            intoTarget.emplace(error);
+        }
+        EXPECT_EQ(target.ToString(), prefilled.ToString()) << "get_to changed its target";
+        EXPECT_EQ(intoTarget ? intoTarget->message : "accepted",
+                  refused ? refused->message : "accepted")
+            << "get_to";
+        return refused;
     }
     return RefusalInto<Class>(prefilled, [&text] { return FromJsonAs<Class>(text); });
 }
 
-// Where the row's text is refused, read from the text or through a tree.
-std::string RefusalOf(const RefusalCase& refusal, bool throughATree)
+// How the row's text is refused, read from the text or through a tree.
+std::optional<Refused> RefusalOf(const RefusalCase& refusal, bool throughATree)
 {
     switch (refusal.reading) {
     case Reading::Any:
         try {
             (void)FromJson(refusal.text);
-            return "accepted";
         } catch (const CJsonError& error) {
-            return WhereOf(error);
+            return Refused(error);
         }
+        return std::nullopt;
     case Reading::Date:
         return RefusalAs(CDate(1, 1, 2000, 0, 0, 0), refusal.text, throughATree);
     case Reading::Room:
@@ -275,7 +334,7 @@ std::string RefusalOf(const RefusalCase& refusal, bool throughATree)
     case Reading::House:
         return RefusalAs(DemoHouse(), refusal.text, throughATree);
     }
-    return "no reading";
+    return std::nullopt;
 }
 
 class JsonRefusalTest : public testing::TestWithParam<RefusalCase> {};
@@ -284,15 +343,25 @@ class JsonRefusalTest : public testing::TestWithParam<RefusalCase> {};
 // CJsonError alone, saying where, and the target left as it was.
 TEST_P(JsonRefusalTest, RefusesTheDocumentAndSaysWhere)
 {
-    EXPECT_EQ(RefusalOf(GetParam(), false), GetParam().where);
-    if (GetParam().sameThroughATree && GetParam().reading != Reading::Any) {
-        EXPECT_EQ(RefusalOf(GetParam(), true), GetParam().where) << "through a tree";
+    const RefusalCase& row = GetParam();
+    const std::optional<Refused> refused = RefusalOf(row, false);
+    ASSERT_TRUE(refused.has_value()) << "accepted";
+    EXPECT_EQ(refused->where, row.notJson ? std::to_string(row.offset) : row.pointer);
+    EXPECT_EQ(refused->pointer, row.pointer);
+    EXPECT_EQ(refused->offset, row.offset);
+    if (row.sameThroughATree && row.reading != Reading::Any) {
+        const std::optional<Refused> throughATree = RefusalOf(row, true);
+        ASSERT_TRUE(throughATree.has_value()) << "accepted through a tree";
+        EXPECT_EQ(throughATree->where, row.pointer) << "through a tree";
+        EXPECT_EQ(throughATree->pointer, row.pointer) << "through a tree";
+        EXPECT_EQ(throughATree->offset, std::nullopt) << "through a tree";
     }
 }
 
 std::string Repeated(std::string_view text, std::size_t times)
 {
     std::string repeated;
+    repeated.reserve(text.size() * times);
     for (std::size_t time = 0; time < times; ++time) {
         repeated += text;
     }
@@ -302,125 +371,145 @@ std::string Repeated(std::string_view text, std::size_t times)
 INSTANTIATE_TEST_SUITE_P(
     Rules, JsonRefusalTest,
     testing::Values(
-        // Not JSON, JSON with more after it, too long, nested deeper than the
-        // format: Where() is the byte offset of a syntax error.
-        RefusalCase{"SyntaxError", Reading::Any, Edit(roomDocument, "\"area\":20", "\"area\":2 0"),
-                    "84", false},
-        RefusalCase{"CutShort", Reading::Any, roomDocument.substr(0, 30), "30", false},
-        RefusalCase{"NothingAtAll", Reading::Any, "", "0", false},
-        RefusalCase{"MoreAfterTheValue", Reading::Room, roomDocument + " {}", "87", false},
-        RefusalCase{"TwoDocuments", Reading::Any, roomDocument + roomDocument, "86", false},
-        RefusalCase{"NulAfterTheValue", Reading::Room, roomDocument + std::string("\0x", 2), "86",
-                    false},
-        RefusalCase{"BrokenUtf8", Reading::Any, Edit(roomDocument, "CRoom", "CRo\xC3om"), "50",
-                    false},
-        RefusalCase{
-            "NestedDeeper", Reading::House,
-            Edit(houseDocument, "[{\"number\":10", "[" + Repeated("[", 100000) + "{\"number\":10"),
-            "/object/rooms/0", false},
-        RefusalCase{"ObjectInANumber", Reading::Room,
-                    Edit(roomDocument, "\"area\":20", "\"area\":{\"area\":20}"), "/object/area"},
-        RefusalCase{"NotADocument", Reading::Any, "[1,2]", ""},
-        // Keys missing, unknown, repeated, or the object before its class.
-        RefusalCase{"MissingKey", Reading::House, Edit(houseDocument, ",\"area\":21", ""),
-                    "/object/rooms/1"},
-        RefusalCase{"MissingEnvelopeKey", Reading::Any, Edit(roomDocument, "\"version\":1,", ""),
-                    ""},
-        RefusalCase{"UnknownKey", Reading::Room,
-                    Edit(roomDocument, "\"area\":20", "\"area\":20,\"x\":1"), "/object/x"},
-        RefusalCase{"UnknownEnvelopeKey", Reading::Any,
-                    Edit(roomDocument, "\"version\":1", "\"version\":1,\"comment\":\"\""),
-                    "/comment"},
-        RefusalCase{"ControlCharacterInKey", Reading::Room,
-                    Edit(roomDocument, "\"number\"", "\"a\\u0000b\":1,\"number\""),
-                    "/object/a\\u0000b"},
-        RefusalCase{"UnitSeparatorInKey", Reading::Room,
-                    Edit(roomDocument, "\"number\"", "\"a\\u001fb\":1,\"number\""),
-                    "/object/a\\u001fb"},
-        RefusalCase{"LongKeyCutInsideACharacter", Reading::Room,
-                    Edit(roomDocument, "\"number\"",
-                         "\"" + std::string(39, 'k') + "\u00e9tage\":1,\"number\""),
-                    "/object/" + std::string(39, 'k') + "\u00e9tage"},
-        RefusalCase{"UnknownKeyAfterTheRooms", Reading::House,
-                    Edit(houseDocument, "]}}", "],\"x\":1}}"), "/object/x"},
-        RefusalCase{"EscapedUnknownKey", Reading::Any,
-                    Edit(roomDocument, "\"number\"", "\"a/b~c\":1,\"number\""), "/object/a~1b~0c"},
-        RefusalCase{"RepeatedKey", Reading::House,
-                    Edit(houseDocument, "\"number\":11", "\"number\":11,\"number\":11"),
-                    "/object/rooms/1/number", false},
-        RefusalCase{"RepeatedEnvelopeKey", Reading::Any,
-                    Edit(roomDocument, "\"version\":1", "\"version\":1,\"version\":1"), "/version",
-                    false},
-        RefusalCase{
-            "ObjectBeforeClass", Reading::Any,
-            Edit(Edit(roomDocument, ",\"class\":\"CRoom\"", ""), "}}", "},\"class\":\"CRoom\"}"),
-            "/object", false},
+        // Not JSON, JSON with more after it, nested deeper than the format:
+        // Where() is the byte offset of a syntax error.
+        Syntax("SyntaxError", Reading::Any, Edit(roomDocument, "\"area\":20", "\"area\":2 0"),
+               "/object", 84),
+        Syntax("CutShort", Reading::Any, roomDocument.substr(0, 30), "", 30),
+        Syntax("CutShortInAValue", Reading::Any, roomDocument.substr(0, 48), "/class", 48),
+        Syntax("ByteOrderMarkAfterSpace", Reading::Any, " \xEF\xBB\xBF" + roomDocument, "", 1),
+        Syntax("NothingAtAll", Reading::Any, "", "", 0),
+        Syntax("NoColon", Reading::Any, Edit(roomDocument, "\"area\":", "\"area\" "), "/object",
+               82),
+        Syntax("NoCommaBetweenRooms", Reading::House, Edit(houseDocument, "},{", "} {"),
+               "/object/rooms", 181),
+        Syntax("MoreAfterTheValue", Reading::Room, roomDocument + " {}", "", 87),
+        Syntax("TwoDocuments", Reading::Any, roomDocument + roomDocument, "", 86),
+        Syntax("NulAfterTheValue", Reading::Room, roomDocument + std::string("\0x", 2), "", 86),
+        Syntax("BrokenUtf8", Reading::Any, Edit(roomDocument, "CRoom", "CRo\xC3om"), "/class", 49),
+        Value("NestedDeeper", Reading::House,
+              Edit(houseDocument, "{\"number\":10,\"area\":20}",
+                   Repeated("[", 100000) + Repeated("]", 100000)),
+              "/object/rooms/0", "[|["),
+        Value("DayNestedDeeper", Reading::House,
+              Edit(houseDocument, "\"day\":27",
+                   "\"day\":" + Repeated("[", 100000) + Repeated("]", 100000)),
+              "/object/dateOfFoundation/day", "\"day\":|["),
+        Value("DocumentNestedDeeper", Reading::House, Repeated("[", 100000) + Repeated("]", 100000),
+              "", "["),
+        Value("ObjectInANumber", Reading::Room,
+              Edit(roomDocument, "\"area\":20", "\"area\":{\"area\":20}"), "/object/area",
+              "{\"area\""),
+        Value("NotADocument", Reading::Any, "[1,2]", "", "["),
+        // Keys missing, unknown, repeated, or the object before its class: the
+        // object that holds them is at fault.
+        Value("MissingKey", Reading::House, Edit(houseDocument, ",\"area\":21", ""),
+              "/object/rooms/1", "11|}"),
+        Value("MissingEnvelopeKey", Reading::Any, Edit(roomDocument, "\"version\":1,", ""), "",
+              "}|}"),
+        Value("UnknownKey", Reading::Room, Edit(roomDocument, "\"area\":20", "\"area\":20,\"x\":1"),
+              "/object", "\"x\""),
+        Value("UnknownEnvelopeKey", Reading::Any,
+              Edit(roomDocument, "\"version\":1", "\"version\":1,\"comment\":\"\""), "",
+              "\"comment\""),
+        Value("ControlCharacterInKey", Reading::Room,
+              Edit(roomDocument, "\"number\"", "\"a\\u0000b\":1,\"number\""), "/object", "\"a\\"),
+        Value("UnitSeparatorInKey", Reading::Room,
+              Edit(roomDocument, "\"number\"", "\"a\\u001fb\":1,\"number\""), "/object", "\"a\\"),
+        Value("LongKeyCutInsideACharacter", Reading::Room,
+              Edit(roomDocument, "\"number\"",
+                   "\"" + std::string(39, 'k') + "\u00e9tage\":1,\"number\""),
+              "/object", "\"kkk"),
+        Value("UnknownKeyAfterTheRooms", Reading::House, Edit(houseDocument, "]}}", "],\"x\":1}}"),
+              "/object", "\"x\""),
+        Value("EscapedUnknownKey", Reading::Any,
+              Edit(roomDocument, "\"number\"", "\"a/b~c\":1,\"number\""), "/object", "\"a/b"),
+        Value("RepeatedKey", Reading::House,
+              Edit(houseDocument, "\"number\":11", "\"number\":11,\"number\":11"),
+              "/object/rooms/1", "11,|\"number\"", false),
+        Value("RepeatedEnvelopeKey", Reading::Any,
+              Edit(roomDocument, "\"version\":1", "\"version\":1,\"version\":1"), "",
+              "1,|\"version\"", false),
+        Value("ObjectBeforeClass", Reading::Any,
+              Edit(Edit(roomDocument, ",\"class\":\"CRoom\"", ""), "}}", "},\"class\":\"CRoom\"}"),
+              "/object", "\"object\"", false),
         // The format's name, its version and the class.
-        RefusalCase{"WrongFormatName", Reading::Room, Edit(roomDocument, "house-object", "house"),
-                    "/format"},
-        RefusalCase{"NewerVersion", Reading::House,
-                    Edit(houseDocument, "\"version\":1", "\"version\":2"), "/version"},
-        RefusalCase{"NewerVersionWithNewKeys", Reading::Room,
-                    Edit(Edit(roomDocument, "\"version\":1", "\"version\":2"), "\"area\":20",
-                         "\"area\":20,\"floor\":3"),
-                    "/version"},
-        RefusalCase{"VersionZero", Reading::Any,
-                    Edit(roomDocument, "\"version\":1", "\"version\":0"), "/version"},
-        RefusalCase{"VersionMinusTwo", Reading::Any,
-                    Edit(roomDocument, "\"version\":1", "\"version\":-2"), "/version"},
-        RefusalCase{"VersionAsText", Reading::Any,
-                    Edit(roomDocument, "\"version\":1", "\"version\":\"1\""), "/version"},
-        RefusalCase{"UnknownClass", Reading::Any, Edit(roomDocument, "CRoom", "CKitchen"),
-                    "/class"},
-        RefusalCase{"CashOfficeAsRoom", Reading::Room, cashOfficeDocument, "/class"},
-        RefusalCase{"RoomAsCashOffice", Reading::CashOffice, roomDocument, "/class"},
-        RefusalCase{"HouseAsDate", Reading::Date, houseDocument, "/class"},
+        Value("WrongFormatName", Reading::Room, Edit(roomDocument, "house-object", "house"),
+              "/format", "\"house\""),
+        Value("NewerVersion", Reading::House, Edit(houseDocument, "\"version\":1", "\"version\":2"),
+              "/version", "\"version\":|2"),
+        Value("NewerVersionWithNewKeys", Reading::Room,
+              Edit(Edit(roomDocument, "\"version\":1", "\"version\":2"), "\"area\":20",
+                   "\"area\":20,\"floor\":3"),
+              "/version", "\"version\":|2"),
+        Value("VersionZero", Reading::Any, Edit(roomDocument, "\"version\":1", "\"version\":0"),
+              "/version", "\"version\":|0"),
+        Value("VersionMinusTwo", Reading::Any,
+              Edit(roomDocument, "\"version\":1", "\"version\":-2"), "/version", "-2"),
+        Value("VersionAsText", Reading::Any,
+              Edit(roomDocument, "\"version\":1", "\"version\":\"1\""), "/version", "\"1\""),
+        Value("UnknownClass", Reading::Any, Edit(roomDocument, "CRoom", "CKitchen"), "/class",
+              "\"CKitchen\""),
+        Value("CashOfficeAsRoom", Reading::Room, cashOfficeDocument, "/class", "\"CCashOffice\""),
+        Value("RoomAsCashOffice", Reading::CashOffice, roomDocument, "/class", "\"CRoom\""),
+        Value("HouseAsDate", Reading::Date, houseDocument, "/class", "\"CHouse\""),
         // Numbers that are not integers of the member's own type.
-        RefusalCase{"WholeFloat", Reading::Date, Edit(dateDocument, "\"day\":27", "\"day\":27.0"),
-                    "/object/day"},
-        RefusalCase{"Exponent", Reading::Date, Edit(dateDocument, "\"year\":1978", "\"year\":1e3"),
-                    "/object/year"},
-        RefusalCase{"NegativeUnsigned", Reading::Date,
-                    Edit(dateDocument, "\"second\":0", "\"second\":-1"), "/object/second"},
-        RefusalCase{"PastUnsigned", Reading::House,
-                    Edit(houseDocument, "\"second\":0", "\"second\":4294967296"),
-                    "/object/dateOfFoundation/second"},
-        RefusalCase{"PastSigned", Reading::Room,
-                    Edit(roomDocument, "\"area\":20", "\"area\":2147483648"), "/object/area"},
-        RefusalCase{"BelowSigned", Reading::CashOffice,
-                    Edit(cashOfficeDocument, "\"counter\":1", "\"counter\":-2147483649"),
-                    "/object/counter"},
-        RefusalCase{"PastEveryDouble", Reading::Date,
-                    Edit(dateDocument, "\"day\":27", "\"day\":1e400"), "/object/day", false},
-        RefusalCase{"PastEveryInteger", Reading::Room,
-                    Edit(roomDocument, "\"area\":20", "\"area\":18446744073709551616"),
-                    "/object/area"},
-        RefusalCase{"TruthValue", Reading::Room, Edit(roomDocument, "\"area\":20", "\"area\":true"),
-                    "/object/area"},
-        RefusalCase{"NumberAsText", Reading::Room,
-                    Edit(roomDocument, "\"area\":20", "\"area\":\"20\""), "/object/area"},
-        RefusalCase{"Null", Reading::House, Edit(houseDocument, "\"area\":21", "\"area\":null"),
-                    "/object/rooms/1/area"},
+        Value("WholeFloat", Reading::Date, Edit(dateDocument, "\"day\":27", "\"day\":27.0"),
+              "/object/day", "27.0"),
+        Value("Exponent", Reading::Date, Edit(dateDocument, "\"year\":1978", "\"year\":1e3"),
+              "/object/year", "1e3"),
+        Value("NegativeUnsigned", Reading::Date,
+              Edit(dateDocument, "\"second\":0", "\"second\":-1"), "/object/second", "-1"),
+        Value("PastUnsigned", Reading::House,
+              Edit(houseDocument, "\"second\":0", "\"second\":4294967296"),
+              "/object/dateOfFoundation/second", "4294967296"),
+        Value("PastSigned", Reading::Room, Edit(roomDocument, "\"area\":20", "\"area\":2147483648"),
+              "/object/area", "2147483648"),
+        Value("BelowSigned", Reading::CashOffice,
+              Edit(cashOfficeDocument, "\"counter\":1", "\"counter\":-2147483649"),
+              "/object/counter", "-2147483649"),
+        Value("PastEveryDouble", Reading::Date, Edit(dateDocument, "\"day\":27", "\"day\":1e400"),
+              "/object/day", "1e400", false),
+        Value("PastEveryInteger", Reading::Room,
+              Edit(roomDocument, "\"area\":20", "\"area\":18446744073709551616"), "/object/area",
+              "18446744073709551616"),
+        Value("TruthValue", Reading::Room, Edit(roomDocument, "\"area\":20", "\"area\":true"),
+              "/object/area", "true"),
+        Value("NumberAsText", Reading::Room, Edit(roomDocument, "\"area\":20", "\"area\":\"20\""),
+              "/object/area", "\"20\""),
+        Value("Null", Reading::House, Edit(houseDocument, "\"area\":21", "\"area\":null"),
+              "/object/rooms/1/area", "null"),
         // A house holds no two equal rooms.
-        RefusalCase{"TwoEqualRooms", Reading::House,
-                    Edit(houseDocument, "{\"number\":11,\"area\":21}",
-                         "{\"number\":11,\"area\":21},{\"number\":9,\"area\":9},"
-                         "{\"number\":10,\"area\":20}"),
-                    "/object/rooms/3"},
-        RefusalCase{"RepeatAmongRoomsOfOneNumber", Reading::House,
-                    Edit(houseDocument, "{\"number\":11,\"area\":21}",
-                         "{\"number\":10,\"area\":21},{\"number\":10,\"area\":20}"),
-                    "/object/rooms/2"},
-        RefusalCase{"RepeatOfTheSmallestRoom", Reading::House,
-                    Edit(houseDocument, "[{\"number\":10,\"area\":20},{\"number\":11,\"area\":21}]",
-                         "[{\"number\":1,\"area\":1},{\"number\":5,\"area\":5},"
-                         "{\"number\":1,\"area\":1}]"),
-                    "/object/rooms/2"},
-        RefusalCase{"RoomsNotAnArray", Reading::House,
-                    Edit(houseDocument, "[{\"number\":10,\"area\":20},{\"number\":11,\"area\":21}]",
-                         "{\"number\":10,\"area\":20}"),
-                    "/object/rooms"}),
+        Value("TwoEqualRooms", Reading::House,
+              Edit(houseDocument, "{\"number\":11,\"area\":21}",
+                   "{\"number\":11,\"area\":21},{\"number\":9,\"area\":9},"
+                   "{\"number\":10,\"area\":20}"),
+              "/object/rooms/3", "9},|{"),
+        Value("RepeatAmongRoomsOfOneNumber", Reading::House,
+              Edit(houseDocument, "{\"number\":11,\"area\":21}",
+                   "{\"number\":10,\"area\":21},{\"number\":10,\"area\":20}"),
+              "/object/rooms/2", "21},|{"),
+        Value("RepeatOfTheSmallestRoom", Reading::House,
+              Edit(houseDocument, "[{\"number\":10,\"area\":20},{\"number\":11,\"area\":21}]",
+                   "[{\"number\":1,\"area\":1},{\"number\":5,\"area\":5},"
+                   "{\"number\":1,\"area\":1}]"),
+              "/object/rooms/2", "5},|{"),
+        Value("RoomsNotAnArray", Reading::House,
+              Edit(houseDocument, "[{\"number\":10,\"area\":20},{\"number\":11,\"area\":21}]",
+                   "{\"number\":10,\"area\":20}"),
+              "/object/rooms", "\"rooms\":|{")),
     CaseName());
+
+// The message of a refusal of FromJson, or "accepted".
+std::string MessageOf(const std::string& text)
+{
+    try {
+        (void)FromJson(text);
+    } catch (const CJsonError& error) {
+        return Refused(error).message;
+    }
+    return "accepted";
+}
 
 // A text of up to 256 MiB goes to the parser, which here refuses its first
 // byte; one byte more is refused before any of it is parsed, at the first
@@ -429,7 +518,10 @@ TEST(JsonTest, RefusesTextsPastTheSizeLimit)
 {
     std::string text;
     text.reserve(jsonTextLimit + 1);
-    text.append("x").append(jsonTextLimit - 1, ' ');
+    text.append("x");
+    while (text.size() < jsonTextLimit) {
+        text.append(std::min<std::size_t>(1023, jsonTextLimit - text.size() - 1), ' ').append("\n");
+    }
     const auto whereRefused = [&text] {
         try {
             (void)FromJson(text);
@@ -443,29 +535,65 @@ TEST(JsonTest, RefusesTextsPastTheSizeLimit)
     EXPECT_EQ(whereRefused(), "268435456");
 }
 
-// The refusals say what is wrong, besides where: a newer version names both.
+// A house whose indented text is exactly as long as the readers take, and the
+// same house with one digit more. Its length is worked out here from nlohmann's
+// dump of a one-room house: every further room of a 5-digit number and area 0
+// adds 14 * indent + 32 bytes, and one of 6 digits a byte more.
+TEST(JsonTest, WritesWhatTheReadersTakeAndRefusesMore)
+{
+    constexpr int indent = jsonIndentLimit;
+    constexpr std::size_t perRoom = 14 * std::size_t{indent} + 32;
+    const CDate founded(27, 12, 1978, 0, 0, 0);
+    const std::size_t oneRoom =
+        nlohmann::ordered_json(*CHouse::FromRooms(founded, {CRoom(10000, 0)})).dump(indent).size();
+    const std::size_t rooms = (jsonTextLimit - oneRoom) / perRoom + 1;
+    const std::size_t longerRooms = (jsonTextLimit - oneRoom) % perRoom;
+    ASSERT_LE(longerRooms, rooms);
+    const auto houseOf = [&founded, rooms, longerRooms](int32_t lastNumber) {
+        CHouse::RoomList list;
+        for (std::size_t room = 0; room + 1 < rooms; ++room) {
+            const auto base = static_cast<int32_t>(room < longerRooms ? 100000 : 10000);
+            list.emplace_back(base + static_cast<int32_t>(room), 0);
+        }
+        list.emplace_back(lastNumber, 0);
+        return *CHouse::FromRooms(founded, std::move(list));
+    };
+    const CHouse largest = houseOf(99999);
+    const std::string text = ToJson(largest, indent);
+    EXPECT_EQ(text.size(), jsonTextLimit);
+    EXPECT_EQ(FromJsonAs<CHouse>(text), largest);
+    try {
+        (void)ToJson(houseOf(999999), indent);
+        ADD_FAILURE() << "a text past the limit was written";
+    } catch (const CJsonError& error) {
+        EXPECT_EQ(error.Where(), "");
+        EXPECT_EQ(error.Offset(), std::nullopt);
+    }
+}
+
+// The refusals say what is wrong and where: a text's line and column (in
+// characters), a newer version beside the reader's.
 TEST(JsonTest, RefusalsSayWhatIsWrong)
 {
-    try {
-        (void)FromJson(Edit(roomDocument, "\"version\":1", "\"version\":7"));
-        ADD_FAILURE() << "version 7 was read";
-    } catch (const CJsonError& error) {
-        EXPECT_STREQ(error.what(), "house JSON at \"/version\": version 7 is newer than this "
-                                   "reader's version 1");
-    }
-    try {
-        (void)FromJson(Edit(roomDocument, "\"version\":1", "\"version\":-2"));
-        ADD_FAILURE() << "version -2 was read";
-    } catch (const CJsonError& error) {
-        EXPECT_STREQ(error.what(), "house JSON at \"/version\": expected the format's version, a "
-                                   "whole number from 1, found -2");
-    }
-    try {
-        (void)FromJson(roomDocument.substr(0, 30));
-        ADD_FAILURE() << "a text cut short was read";
-    } catch (const CJsonError& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("house JSON at byte 30: syntax error", 0), 0U)
-            << error.what();
+    const std::vector<std::pair<std::string, std::string>> messages = {
+        {Edit(roomDocument, "\"version\":1", "\"version\":7"),
+         "house JSON at \"/version\" (line 1, column 36): version 7 is newer than this reader's "
+         "version 1"},
+        {Edit(roomDocument, "\"version\":1", "\"version\":-2"),
+         "house JSON at \"/version\" (line 1, column 36): expected the format's version, a whole "
+         "number from 1, found -2"},
+        {Edit(ToJson(CRoom(10, 20), 2), "\"area\": 20", "\"area\": true"),
+         "house JSON at \"/object/area\" (line 7, column 13): expected an integer from "
+         "-2147483648 to 2147483647, found true"},
+        {roomDocument.substr(0, 30),
+         "house JSON at byte 30 (line 1, column 31), in \"\": syntax error, the text ends inside "
+         "a string, found the end of the text"},
+        {Edit(roomDocument, "\"CRoom\"", "\"CR\u00e9\x01\""),
+         "house JSON at byte 50 (line 1, column 50), in \"/class\": syntax error, a control "
+         "character, which a string holds only escaped, found the byte 0x01"},
+    };
+    for (const auto& [text, message] : messages) {
+        EXPECT_EQ(MessageOf(text), message);
     }
 }
 
@@ -473,34 +601,101 @@ TEST(JsonTest, RefusalsSayWhatIsWrong)
 // and marked so, and never at a place where a shorter key would fit whole.
 TEST(JsonTest, RefusalsNameKeysShortened)
 {
-    const auto messageOf = [](const std::string& key) {
-        try {
-            (void)FromJson(Edit(roomDocument, "\"number\"", "\"" + key + "\":1,\"number\""));
-        } catch (const CJsonError& error) {
-            return std::string(error.what());
-        }
-        return std::string("accepted");
+    const auto messageOfKey = [](const std::string& key) {
+        return MessageOf(Edit(roomDocument, R"("number")", '"' + key + R"(":1,"number")"));
     };
     const auto endsWith = [](const std::string& text, const std::string& end) {
         return text.size() >= end.size() &&
                text.compare(text.size() - end.size(), end.size(), end) == 0;
     };
     const std::string whole(40, 'k');
-    EXPECT_TRUE(endsWith(messageOf(whole), "has no key \"" + whole + '"')) << messageOf(whole);
-    EXPECT_TRUE(endsWith(messageOf(whole + 'x'), "has no key \"" + whole + "\"..."))
-        << messageOf(whole + 'x');
+    EXPECT_TRUE(endsWith(messageOfKey(whole), "has no key \"" + whole + '"'))
+        << messageOfKey(whole);
+    EXPECT_TRUE(endsWith(messageOfKey(whole + 'x'), "has no key \"" + whole + "\"..."))
+        << messageOfKey(whole + 'x');
+}
+
+// However long the key, string or number that a refusal names, its message
+// shows at most 40 bytes of it and stays short, and it points at the value or
+// the object at fault.
+TEST(JsonTest, RefusalsStayShortWhateverTheInput)
+{
+    constexpr std::size_t mebibyte = std::size_t{1} << 20U;
+    struct Hostile {
+        const char* name;
+        std::string text;
+        const char* pointer;
+        std::string named;
+    };
+    const std::vector<Hostile> hostile = {
+        {"LongKey",
+         Edit(roomDocument, R"("number")", '"' + std::string(mebibyte, 'k') + R"(":1,"number")"),
+         "/object", "no key \"" + std::string(40, 'k') + "\"..."},
+        {"KeyOfEscapes",
+         Edit(roomDocument, "\"number\"",
+              '"' + Repeated(R"(\u0001)", mebibyte / 6) + R"(":1,"number")"),
+         "/object", "no key \"" + Repeated("\\u0001", 40) + "\"..."},
+        {"LongVersion",
+         Edit(roomDocument, "\"version\":1", "\"version\":" + std::string(mebibyte, '7')),
+         "/version", "found the number " + std::string(40, '7') + "..."},
+        {"LongClassName", Edit(roomDocument, "\"CRoom\"", "\"" + std::string(mebibyte, 'C') + "\""),
+         "/class", "found the string \"" + std::string(40, 'C') + "\"..."},
+        {"LongNumberInAHouse",
+         Edit(houseDocument, "\"area\":21", "\"area\":-" + std::string(mebibyte, '9') + ".5"),
+         "/object/rooms/1/area", "found the number -" + std::string(39, '9') + "..."},
+        {"BrokenLongString",
+         Edit(roomDocument, "\"CRoom\"", "\"" + std::string(mebibyte, 'C') + "\x01\""), "/class",
+         "found the byte 0x01"},
+    };
+    for (const Hostile& text : hostile) {
+        SCOPED_TRACE(text.name);
+        try {
+            (void)FromJson(text.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const CJsonError& error) {
+            const Refused refused(error);
+            EXPECT_EQ(refused.pointer, text.pointer);
+            EXPECT_NE(refused.message.find(text.named), std::string::npos) << refused.message;
+        }
+    }
+}
+
+// The readers take what nlohmann's json::parse takes beyond the RFC's bare
+// grammar: a UTF-8 byte order mark before the document, and -0 as the
+// integer 0, for any member; a byte order mark anywhere else is refused.
+TEST(JsonTest, TakesAByteOrderMarkAndMinusZero)
+{
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    EXPECT_EQ(FromJsonAs<CRoom>(byteOrderMark + roomDocument), CRoom(10, 20));
+    EXPECT_EQ(FromJsonAs<CDate>(Edit(dateDocument, "\"second\":0", "\"second\":-0")),
+              CDate(27, 12, 1978, 0, 0, 0));
+    EXPECT_EQ(FromJsonAs<CRoom>(Edit(roomDocument, "\"area\":20", "\"area\":-0")), CRoom(10, 0));
+    EXPECT_THROW((void)FromJson(" " + byteOrderMark + roomDocument), CJsonError);
+    EXPECT_THROW((void)FromJson(byteOrderMark + byteOrderMark + roomDocument), CJsonError);
 }
 
 // A tree can hold strings that no JSON text holds, such as bytes that are not
-// UTF-8; the hooks refuse them as any value the format has no place for.
+// UTF-8, and keys of any length; the hooks refuse them as any value the format
+// has no place for.
 TEST(JsonTest, HooksRefuseStringsNoTextHolds)
 {
+    const auto whereRefused = [](const nlohmann::json& tree) {
+        const std::optional<Refused> refused =
+            RefusalInto<CRoom>(CRoom(1, 1), [&tree] { return tree.get<CRoom>(); });
+        return refused ? refused->where : "accepted";
+    };
     nlohmann::json tree = nlohmann::json::parse(roomDocument);
     tree["format"] = "\xFF";
-    EXPECT_EQ(RefusalInto<CRoom>(CRoom(1, 1), [&tree] { return tree.get<CRoom>(); }), "/format");
+    EXPECT_EQ(whereRefused(tree), "/format");
     tree = nlohmann::json::parse(roomDocument);
     tree["class"] = "CRo\xC3";
-    EXPECT_EQ(RefusalInto<CRoom>(CRoom(1, 1), [&tree] { return tree.get<CRoom>(); }), "/class");
+    EXPECT_EQ(whereRefused(tree), "/class");
+    tree = nlohmann::json::parse(roomDocument);
+    tree["object"]["\xFF" + std::string(1000, 'k')] = 1;
+    EXPECT_EQ(whereRefused(tree), "/object");
+    tree = nlohmann::json::parse(roomDocument);
+    tree["object"]["area"] = 20.0;
+    EXPECT_EQ(whereRefused(tree), "/object/area");
 }
 
 // A program's own documents hold the objects in exactly their format, through
