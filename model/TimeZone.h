@@ -13,9 +13,12 @@
 // loaded once, from the system's zoneinfo, and may then be shared.
 //
 // With TZ naming a zone Z, FromTimePointIn(Z, t) equals CDate::FromTimePoint(t)
-// and ToTimePointIn(Z, d) equals d.ToTimePoint(), except where the C library
-// cannot reach: it converts local years up to 2147485547 only (its tm_year is
-// an int), while these reach every year a date holds, up to 4294967295.
+// and ToTimePointIn(Z, d) equals d.ToTimePoint() up to the end of the local
+// year 5881580. From 5881581 on, the C library (it counts days in an int)
+// no longer changes a zone's offset where the zone's rules say: 15.07.5881581
+// 12:00 in Berlin is UTC+1 through TZ and UTC+2 here. Beyond 2147485547 the C
+// library converts nothing (its tm_year is an int), while these reach every
+// year a date holds, up to 4294967295.
 //
 // The header stands alone beside the library: a program that includes it
 // links cctz (CMake: house::zones; pkg-config: house-zones).

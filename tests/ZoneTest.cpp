@@ -58,13 +58,13 @@ struct Probes {
     std::vector<CDate> dates;
 };
 
-Probes ProbesIn(const cctz::time_zone& zone)
+// The probes around every change of the zone's offset from the instant
+// `first` until before `last`.
+void AddChangesBetween(const cctz::time_zone& zone, int64_t first, int64_t last, Probes& probes)
 {
-    Probes probes;
-    cctz::time_point<cctz::seconds> from{cctz::seconds(firstSecondOf1900)};
+    cctz::time_point<cctz::seconds> from{cctz::seconds(first)};
     cctz::time_zone::civil_transition change;
-    while (zone.next_transition(from, &change) &&
-           from.time_since_epoch().count() < firstSecondOf2200) {
+    while (zone.next_transition(from, &change) && from.time_since_epoch().count() < last) {
         from = zone.lookup(change.to).trans;
         const int64_t at = from.time_since_epoch().count();
         for (const int64_t offset : {-3601, -3600, -1, 0, 1, 3599, 3600}) {
@@ -78,6 +78,18 @@ Probes ProbesIn(const cctz::time_zone& zone)
             }
         }
     }
+}
+
+// The first second of the local year in the zone.
+int64_t StartOf(int64_t year, const cctz::time_zone& zone)
+{
+    return cctz::convert(cctz::civil_second(year, 1, 1, 0, 0, 0), zone).time_since_epoch().count();
+}
+
+Probes ProbesIn(const cctz::time_zone& zone)
+{
+    Probes probes;
+    AddChangesBetween(zone, firstSecondOf1900, firstSecondOf2200, probes);
     for (int64_t year = 2038; year <= 2200; ++year) {
         probes.instants.push_back(cctz::convert(cctz::civil_second(year, 7, 1, 12, 0, 0), zone)
                                       .time_since_epoch()
@@ -95,6 +107,8 @@ Probes ProbesIn(const cctz::time_zone& zone)
 struct LawCase {
     const char* name;
     const char* zone;
+    // Whether the zone's offset still changes in the far future (summer time).
+    bool changesOffset;
 };
 
 std::ostream& operator<<(std::ostream& out, const LawCase& lawCase)
@@ -104,6 +118,27 @@ std::ostream& operator<<(std::ostream& out, const LawCase& lawCase)
 
 class ZoneLawTest : public TzFixture, public testing::WithParamInterface<LawCase> {};
 
+// The first probe at which the named zone's conversions and the TZ-based
+// ones differ, with TZ naming the zone, as a message; empty where none does.
+std::optional<std::string> FirstDisagreement(const cctz::time_zone& zone, const Probes& probes)
+{
+    for (const int64_t instant : probes.instants) {
+        const CDate local = CDate::FromTimePoint(At(instant));
+        if (!(FromTimePointIn(zone, At(instant)) == local)) {
+            return "the local time of " + std::to_string(instant) + ", " + local.ToString();
+        }
+        if (SecondsOf(ToTimePointIn(zone, local)) != SecondsOf(local.ToTimePoint())) {
+            return "the instant of " + local.ToString();
+        }
+    }
+    for (const CDate& date : probes.dates) {
+        if (SecondsOf(ToTimePointIn(zone, date)) != SecondsOf(date.ToTimePoint())) {
+            return "the instant of " + date.ToString();
+        }
+    }
+    return std::nullopt;
+}
+
 // With TZ naming the zone, the named zone's conversions give what the
 // TZ-based ones give, both ways, for every probe.
 TEST_P(ZoneLawTest, AgreesWithTheConversionsOfTz)
@@ -112,24 +147,36 @@ TEST_P(ZoneLawTest, AgreesWithTheConversionsOfTz)
     UseZone(GetParam().zone);
     const Probes probes = ProbesIn(zone);
     ASSERT_GT(probes.instants.size(), 2000U);
-    for (const int64_t instant : probes.instants) {
-        const CDate local = CDate::FromTimePoint(At(instant));
-        ASSERT_EQ(FromTimePointIn(zone, At(instant)).ToString(), local.ToString()) << instant;
-        ASSERT_EQ(SecondsOf(ToTimePointIn(zone, local)), SecondsOf(local.ToTimePoint()))
-            << local.ToString();
-    }
-    for (const CDate& date : probes.dates) {
-        ASSERT_EQ(SecondsOf(ToTimePointIn(zone, date)), SecondsOf(date.ToTimePoint()))
-            << date.ToString();
-    }
+    EXPECT_EQ(FirstDisagreement(zone, probes), std::nullopt);
+}
+
+// The law holds to the end of the year 5881580. The C library counts days in
+// an int, and from 5881581 on it no longer changes a zone's offset where the
+// zone's rules say (15.07.5881581 12:00 in Berlin is UTC+1 through TZ, UTC+2
+// through cctz), while the zones without summer time go on agreeing.
+TEST_P(ZoneLawTest, HoldsUpToTheYear5881580)
+{
+    const cctz::time_zone zone = Zone(GetParam().zone);
+    UseZone(GetParam().zone);
+    const auto probesOfYear = [&zone](int64_t year) {
+        Probes probes;
+        AddChangesBetween(zone, StartOf(year, zone), StartOf(year + 1, zone), probes);
+        for (uint32_t month = 1; month <= 12; ++month) {
+            probes.dates.emplace_back(15, month, static_cast<uint32_t>(year), 12, 0, 0);
+        }
+        return probes;
+    };
+    EXPECT_EQ(FirstDisagreement(zone, probesOfYear(5881580)), std::nullopt);
+    EXPECT_EQ(FirstDisagreement(zone, probesOfYear(5881581)).has_value(), GetParam().changesOffset);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, ZoneLawTest,
-                         testing::Values(LawCase{"Utc", "UTC"}, LawCase{"Berlin", "Europe/Berlin"},
-                                         LawCase{"NewYork", "America/New_York"},
-                                         LawCase{"Kathmandu", "Asia/Kathmandu"},
-                                         LawCase{"LordHowe", "Australia/Lord_Howe"},
-                                         LawCase{"Apia", "Pacific/Apia"}),
+                         testing::Values(LawCase{"Utc", "UTC", false},
+                                         LawCase{"Berlin", "Europe/Berlin", true},
+                                         LawCase{"NewYork", "America/New_York", true},
+                                         LawCase{"Kathmandu", "Asia/Kathmandu", false},
+                                         LawCase{"LordHowe", "Australia/Lord_Howe", true},
+                                         LawCase{"Apia", "Pacific/Apia", false}),
                          CaseName());
 
 struct ConversionCase {
