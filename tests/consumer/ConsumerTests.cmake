@@ -6,6 +6,9 @@
 #   EmbeddedConsumer      add_subdirectory of the source tree, which must build
 #                         the library alone and leave the parent's cache as it
 #                         was.
+#   PackageConsumer.UnknownComponent
+#                         find_package of a component the package has not,
+#                         which must name it and say why.
 # InstalledDemo runs the demo from the fresh install.
 set(consumer_prefix "${CMAKE_CURRENT_BINARY_DIR}/consumer-prefix")
 set(consumer_build "${CMAKE_CURRENT_BINARY_DIR}/consumer-build")
@@ -41,6 +44,18 @@ add_test(
     "${consumer_build}/package" --build-generator "${CMAKE_GENERATOR}" --build-options
     "-DCMAKE_PREFIX_PATH=${consumer_prefix}" "-DCMAKE_CXX_STANDARD=${CMAKE_CXX_STANDARD}"
     ${consumer_options} --test-command house-consumer)
+
+add_test(
+  NAME PackageConsumer.UnknownComponent
+  COMMAND
+    "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/asks-for-a-component" -B
+    "${consumer_build}/unknown-component" -G "${CMAKE_GENERATOR}"
+    "-DCMAKE_PREFIX_PATH=${consumer_prefix}" "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
+    -DHOUSE_COMPONENT=jsn)
+set_tests_properties(
+  PackageConsumer.UnknownComponent
+  PROPERTIES FIXTURES_REQUIRED house_installed
+             PASS_REGULAR_EXPRESSION "component \"jsn\" cannot be had: there is no such[ \n]+component")
 
 separate_arguments(compiler_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
 add_test(

@@ -40,6 +40,17 @@ house_cflags=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config --cflags $packages)
 house_libs=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config $static --libs $packages)
 libdir=$(PKG_CONFIG_PATH=$pkg_config_dir pkg-config --variable=libdir house)
 echo "house: $house_cflags $house_libs"
+# The compiler searches its own folders by itself; naming them would put them
+# before a program's own. pkg-config leaves them out of what it gives, but
+# other tools that read the package's files do not.
+for flag in $(sed -n 's/^\(Cflags\|Libs\)://p' "$pkg_config_dir"/house*.pc); do
+    case $flag in
+    -I/usr/include | -L/usr/lib | -L/usr/lib/*-linux-gnu | -L/lib/*)
+        echo "the package's pkg-config files name the compiler's own folder $flag" >&2
+        exit 1
+        ;;
+    esac
+done
 
 mkdir -p "$build"
 # shellcheck disable=SC2086 # the flags are lists of words

@@ -46,6 +46,10 @@ run_line() {
         tail -n 40 "$scratch/line-$index.log"
         fail "README install line $((index + 1))"
     fi
+    if grep -q "CMake Warning" "$scratch/line-$index.log"; then
+        grep -A 8 "CMake Warning" "$scratch/line-$index.log"
+        fail "README install line $((index + 1)) warns"
+    fi
 }
 for ((index = 0; index < ${#lines[@]}; ++index)); do
     run_line "$scratch/home-forward" "$index"
@@ -85,6 +89,23 @@ check_package() {
     echo "consumer: the $kind library of $prefix, through the CMake package"
 }
 
+# A consumer that asks for a component the prefix lacks is told which one and
+# why: the libc++ build leaves out the zones, since Debian's cctz is built for
+# libstdc++.
+check_missing_component() {
+    local prefix=$1 component=$2 build=$scratch/missing-$2
+    shift 2
+    if cmake -S "$consumer_dir/asks-for-a-component" -B "$build" -G Ninja \
+        "-DCMAKE_PREFIX_PATH=$prefix" "-DHOUSE_COMPONENT=$component" >"$build.log" 2>&1; then
+        fail "a consumer found the component $component in $prefix"
+    fi
+    for words in "$@"; do
+        tr -s ' \n' ' ' <"$build.log" | grep -q -F "$words" ||
+            { cat "$build.log"; fail "asking for $component in $prefix did not say '$words'"; }
+    done
+    echo "consumer: asking for $component in $prefix names it and says why"
+}
+
 for home in "$scratch/home-forward" "$scratch/home-reverse"; do
     name=$(basename "$home")
     for prefix in "$home/.local" "$home/.local/libcxx"; do
@@ -96,6 +117,10 @@ for home in "$scratch/home-forward" "$scratch/home-reverse"; do
         -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ \
         -DHOUSE_FMT_HEADER_ONLY=ON -DHOUSE_CONSUMER_ZONES=OFF
 done
+check_missing_component "$scratch/home-forward/.local/libcxx" zones \
+    'The component "zones" cannot be had: it is not installed in' \
+    'left it out, as' 'does not link with this build'"'"'s compiler and flags'
+
 
 # pkg-config, which takes the shared library where both kinds are there.
 sh "$consumer_dir/build-with-pkg-config.sh" "$scratch/home-forward/.local/lib/pkgconfig" \
