@@ -50,8 +50,7 @@ add_test(
   COMMAND
     "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/asks-for-a-component" -B
     "${consumer_build}/unknown-component" -G "${CMAKE_GENERATOR}"
-    "-DCMAKE_PREFIX_PATH=${consumer_prefix}" "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
-    -DHOUSE_COMPONENT=jsn)
+    "-DCMAKE_PREFIX_PATH=${consumer_prefix}" ${consumer_options} -DHOUSE_COMPONENT=jsn)
 set_tests_properties(
   PackageConsumer.UnknownComponent
   PROPERTIES FIXTURES_REQUIRED house_installed
