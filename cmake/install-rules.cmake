@@ -33,6 +33,7 @@ install(
   PATTERN "TextReader.h" EXCLUDE
   # Installed with their components, below.
   PATTERN "Json.h" EXCLUDE
+  PATTERN "JsonTree.h" EXCLUDE
   PATTERN "TimeZone.h" EXCLUDE)
 
 install(
@@ -90,6 +91,8 @@ house_installs_with(zones cctz::cctz)
 if(house_install_json)
   install(FILES "${PROJECT_SOURCE_DIR}/model/Json.h"
           DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model" COMPONENT house_Development)
+  install(FILES "${PROJECT_SOURCE_DIR}/model/detail/JsonTree.h"
+          DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model/detail" COMPONENT house_Development)
   install(TARGETS house_json EXPORT house-json-targets)
   install(
     EXPORT house-json-targets

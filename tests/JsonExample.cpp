@@ -1,6 +1,6 @@
 #include "model/CashOffice.h"
 #include "model/House.h"
-#include "model/Json.h" // ToJson, FromJson, FromJsonAs; link house::json
+#include "model/Json.h" // ToJson, FromJson, FromJsonAs, the hooks; link house::json
 
 #include <exception>
 #include <iostream>

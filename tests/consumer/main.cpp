@@ -1,13 +1,14 @@
 // Uses the installed library as a program would: through CBasicClass
 // pointers, the accessors, the standard containers, the clock conversions,
-// FromString, {fmt} and, where the suite says so, the JSON and zones
-// components. Prints what it gets and fails when any text or result differs
+// FromString, JSON texts, {fmt} and, where the suite says so, the JSON hooks
+// and the zones components. Prints what it gets and fails when any text or result differs
 // from the expected one.
 #include "model/BasicClass.h"
 #include "model/CashOffice.h"
 #include "model/Date.h"
 #include "model/Format.h"
 #include "model/House.h"
+#include "model/JsonText.h"
 #include "model/Room.h"
 
 #include <fmt/format.h>
@@ -91,10 +92,9 @@ void PrintFarInstants(std::ostream& printed)
     }
 }
 
-#if defined(HOUSE_CONSUMER_JSON)
-// Every JSON name: writing, reading back as any class and as one, the error,
-// and a program's own document holding a house.
-void PrintJson(std::ostream& printed)
+// Every name of JSON texts: writing, reading back as any class and as one,
+// and the error.
+void PrintJsonText(std::ostream& printed)
 {
     CHouse house(CDate(27, 12, 1978, 0, 0, 0));
     house.AddRoom(CRoom(10, 20));
@@ -105,8 +105,16 @@ void PrintJson(std::ostream& printed)
     try {
         (void)FromJsonAs<CRoom>(ToJson(CCashOffice(11, 21, 2)));
     } catch (const CJsonError& error) {
-        printed << error.Where() << ' ';
+        printed << error.Where() << ' ' << error.Offset().value_or(0) << '\n';
     }
+}
+
+#if defined(HOUSE_CONSUMER_JSON)
+// A program's own nlohmann document holding a house.
+void PrintJsonHooks(std::ostream& printed)
+{
+    CHouse house(CDate(27, 12, 1978, 0, 0, 0));
+    house.AddRoom(CRoom(10, 20));
     const nlohmann::json document = {{"home", house}};
     printed << (document.at("home").get<CHouse>() == house) << '\n';
 }
@@ -140,8 +148,9 @@ int main()
     PrintProtocol(printed);
     PrintValues(printed);
     PrintFarInstants(printed);
+    PrintJsonText(printed);
 #if defined(HOUSE_CONSUMER_JSON)
-    PrintJson(printed);
+    PrintJsonHooks(printed);
 #endif
 #if defined(HOUSE_CONSUMER_ZONES)
     PrintZones(printed);
@@ -160,8 +169,9 @@ int main()
         "[    27.12.1978 - 00:00:00]\n"
         "19.01.2038 - 03:14:08 1\n"
         "01.01.2100 - 00:00:00 1\n"
+        "183 1 CCashOffice /class 45\n"
 #if defined(HOUSE_CONSUMER_JSON)
-        "183 1 CCashOffice /class 1\n"
+        "1\n"
 #endif
 #if defined(HOUSE_CONSUMER_ZONES)
         "03.04.2024 - 05:05:07 1712135107 0\n"

@@ -1,0 +1,223 @@
+#pragma once
+
+// Saving objects as JSON texts and reading them back exactly, with nothing
+// but the library and the standard library. model/Json.h adds nlohmann/json's
+// hooks, so that a program's own JSON documents hold the objects.
+//
+// The format, version 1, is a document that names the format, its version and
+// the object's class, then holds the object's members under names that say
+// what they are:
+//   {"format":"house-object","version":1,"class":"CRoom","object":{"number":10,"area":20}}
+// Any stored values, valid or not, are written and read back exactly: IsValid
+// plays no part. Whatever ToJson returns, FromJson reads back. The README has
+// the format's table and every rule of the readers.
+
+#include "model/BasicClass.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// The format's name and version, which every document carries.
+inline constexpr std::string_view jsonFormatName = "house-object";
+inline constexpr uint64_t jsonFormatVersion = 1;
+// The longest text the readers take and ToJson writes: 256 MiB.
+inline constexpr std::size_t jsonTextLimit = std::size_t{256} << 20U;
+// The widest indent ToJson writes.
+inline constexpr int jsonIndentLimit = 1024;
+
+namespace house_json {
+struct Refusal;
+} // namespace house_json
+
+// Why a JSON text, a tree or an object was refused, and where. The only
+// exception the readers throw, besides std::bad_alloc. Its message is at most
+// a few hundred bytes of printable UTF-8, whatever the input: keys, strings
+// and numbers are cut short past 40 bytes, and marked "...".
+//   try {
+//       (void)FromJsonAs<CRoom>(R"({"format":"house-object","version":1,"class":"CRoom",)"
+//                               R"("object":{"number":10,"area":true}})");
+//   } catch (const CJsonError& error) {
+//       error.what();     // house JSON at "/object/area" (line 1, column 80): expected an
+//                         // integer from -2147483648 to 2147483647, found true
+//       error.Pointer();  // "/object/area"
+//       error.Offset();   // 79
+//   }
+class CJsonError : public std::runtime_error {
+public:
+    // The value at the JSON Pointer `pointer` (such as "/object/rooms/3/area";
+    // "" is the whole document) is wrong as `problem` says.
+    static CJsonError AtValue(std::string_view pointer, std::string_view problem);
+
+    // The text is wrong at byte `offset` (counted from 0), as `problem` says:
+    // it is not JSON there, or too long.
+    static CJsonError AtByte(std::size_t offset, std::string_view problem);
+
+    // The JSON Pointer of the offending value, or, for a text that is not JSON
+    // or is too long, the byte offset in decimal ("17").
+    [[nodiscard]] std::string_view Where() const noexcept { return Part(m_where); }
+
+    // The JSON Pointer of the value being read when the refusal came, "" for
+    // the document itself: the offending value, the object that holds an
+    // unknown, repeated or missing key, or the value whose text is broken.
+    [[nodiscard]] std::string_view Pointer() const noexcept { return Part(m_pointer); }
+
+    // The byte offset in the text (counted from 0) where the refusal came:
+    // the offending value's first byte, the key's opening quote, the closing
+    // brace of an object that misses a key, or the first byte that is not
+    // JSON. Empty for a tree read through nlohmann's hooks and for ToJson.
+    [[nodiscard]] std::optional<std::size_t> Offset() const noexcept
+    {
+        if (m_nOffset == noOffset) {
+            return std::nullopt;
+        }
+        return m_nOffset;
+    }
+
+private:
+    friend struct house_json::Refusal;
+
+    // A piece of what(), as offsets, so that copying the error cannot throw.
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t size = 0;
+    };
+    static constexpr std::size_t noOffset = std::numeric_limits<std::size_t>::max();
+
+    CJsonError(const std::string& message, Span where, Span pointer, std::size_t offset)
+        : std::runtime_error(message), m_where(where), m_pointer(pointer), m_nOffset(offset)
+    {
+    }
+
+    [[nodiscard]] std::string_view Part(Span span) const noexcept
+    {
+        return std::string_view(what()).substr(span.begin, span.size);
+    }
+
+    Span m_where;
+    Span m_pointer;
+    std::size_t m_nOffset;
+};
+
+// The object as a document of its run-time class: compact for a negative
+// `indent`, or indented by `indent` spaces per level, up to jsonIndentLimit,
+// as nlohmann's dump(indent) does. The same object always gives the same
+// bytes.
+//   ToJson(CRoom(10, 20));
+//   // {"format":"house-object","version":1,"class":"CRoom","object":{"number":10,"area":20}}
+// Throws CJsonError for a class derived from one of the library's, which the
+// format has no name for, and for a text that would be longer than
+// jsonTextLimit, before it takes any memory for it (a compact text is about a
+// third as long as one indented by 2); std::invalid_argument for a wider
+// indent.
+[[nodiscard]] std::string ToJson(const CBasicClass& object, int indent = -1);
+
+// The object a document holds, of whichever class it names.
+//   const std::unique_ptr<CBasicClass> any = FromJson(ToJson(CCashOffice(12, 22, 3)));
+//   any->ClassName();   // "CCashOffice"
+// Throws CJsonError, and changes nothing, for any text the format refuses
+// (keys may come in any order, but the class before the object). A house of N
+// rooms reads in about N log N steps.
+[[nodiscard]] std::unique_ptr<CBasicClass> FromJson(std::string_view text);
+
+// The same, for a document that holds exactly a `Class` (CDate, CRoom,
+// CCashOffice or CHouse): a cash office is refused where a room is asked for,
+// and the other way round.
+//   const CHouse house = FromJsonAs<CHouse>(text);
+template <typename Class> [[nodiscard]] Class FromJsonAs(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// How it is done: one description of each class drives a writer and a reader.
+
+#include "model/detail/Descriptions.h"
+#include "model/detail/DocumentReader.h"
+#include "model/detail/JsonParser.h"
+#include "model/detail/JsonWriter.h"
+#include "model/detail/Refusals.h"
+
+#include <typeinfo>
+#include <variant>
+
+namespace house_json {
+
+// Calls `write` with the object as its own run-time class, one of the list's.
+template <typename Write, typename... Classes>
+void AsItsClass(const CBasicClass& object, const Write& write,
+                house_format::ClassList<Classes...> /*classes*/)
+{
+    const bool written = ((typeid(object) == typeid(Classes) &&
+                           (write(dynamic_cast<const Classes&>(object)), true)) ||
+                          ...);
+    if (!written) {
+        throw Refusal::OfValue("/class", "the format has no class " + Quoted(object.ClassName()) +
+                                             " derived from the library's");
+    }
+}
+
+template <typename... Accepted> std::variant<Accepted...> ReadText(std::string_view text)
+{
+    if (text.size() > jsonTextLimit) {
+        throw Refusal::InText(text, jsonTextLimit, "",
+                              "the text is longer than the limit of " +
+                                  std::to_string(jsonTextLimit) + " bytes",
+                              true);
+    }
+    Path path(text);
+    TextSource source(text, path);
+    return ReadDocument<Accepted...>(source, path);
+}
+
+template <typename... Classes>
+std::unique_ptr<CBasicClass> ReadAnyText(std::string_view text,
+                                         house_format::ClassList<Classes...> /*classes*/)
+{
+    return std::visit(
+        [](auto&& object) -> std::unique_ptr<CBasicClass> {
+            using Class = std::decay_t<decltype(object)>;
+            return std::make_unique<Class>(std::forward<decltype(object)>(object));
+        },
+        ReadText<Classes...>(text));
+}
+
+} // namespace house_json
+
+inline CJsonError CJsonError::AtValue(std::string_view pointer, std::string_view problem)
+{
+    return house_json::Refusal::OfValue(pointer, problem);
+}
+
+inline CJsonError CJsonError::AtByte(std::size_t offset, std::string_view problem)
+{
+    return house_json::Refusal::AtByte(offset, problem);
+}
+
+inline std::string ToJson(const CBasicClass& object, int indent)
+{
+    if (indent > jsonIndentLimit) {
+        throw std::invalid_argument("ToJson indents by at most " + std::to_string(jsonIndentLimit) +
+                                    " spaces");
+    }
+    std::string text;
+    house_json::AsItsClass(
+        object,
+        [&text, indent](const auto& exact) { text = house_json::DocumentText(exact, indent); },
+        house_format::DocumentClasses());
+    return text;
+}
+
+inline std::unique_ptr<CBasicClass> FromJson(std::string_view text)
+{
+    return house_json::ReadAnyText(text, house_format::DocumentClasses());
+}
+
+template <typename Class> Class FromJsonAs(std::string_view text)
+{
+    static_assert(house_format::IsDescribed<Class>::value,
+                  "the JSON format holds a CDate, a CRoom, a CCashOffice or a CHouse");
+    return std::get<0>(house_json::ReadText<Class>(text));
+}

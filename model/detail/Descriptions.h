@@ -1,0 +1,220 @@
+#pragma once
+
+// What the library's documents know of each class, in one place: the class's
+// name in documents, what messages call it, its members (each a name in
+// documents and the accessor that gives its value) and how an object is built
+// from its members' values. The JSON form follows from these alone: its
+// writer, its readers, nlohmann's hooks and the messages. Included by
+// model/JsonText.h; not meant to be used on its own.
+//
+// A member's value is an integer, an object of a described class, or a set:
+// an array of distinct objects of a described class, in their order.
+
+#include "model/CashOffice.h"
+#include "model/Date.h"
+#include "model/House.h"
+#include "model/Room.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace house_format {
+
+template <typename Class> struct Description;
+
+// Every class a document can hold, each with its Description below.
+template <typename... Classes> struct ClassList {
+};
+using DocumentClasses = ClassList<CDate, CRoom, CCashOffice, CHouse>;
+
+// The document around an object: its members, in the order ToJson writes
+// them. It names the format and its version, then the object's class, then
+// holds the object.
+inline constexpr std::array<std::string_view, 4> envelope = {"format", "version", "class",
+                                                             "object"};
+
+// One member: its name in documents and the accessor that gives its value.
+template <typename Class, typename Getter> struct Member {
+    using Value = std::decay_t<std::invoke_result_t<Getter, const Class&>>;
+    std::string_view name;
+    Getter get;
+};
+
+template <typename Class, typename Getter>
+constexpr Member<Class, Getter> MemberOf(std::string_view name, Getter get) noexcept
+{
+    return {name, get};
+}
+
+// A set member also says how many elements an object holds at the most.
+template <typename Class, typename Getter> struct SetMember : Member<Class, Getter> {
+    std::size_t (*most)();
+};
+
+template <typename Class, typename Getter>
+constexpr SetMember<Class, Getter> SetOf(std::string_view name, Getter get,
+                                         std::size_t (*most)()) noexcept
+{
+    return {{name, get}, most};
+}
+
+template <> struct Description<CDate> {
+    static constexpr std::string_view name = "CDate";
+    static constexpr std::string_view noun = "date";
+    static constexpr auto members = std::make_tuple(
+        MemberOf<CDate>("day", &CDate::GetDay), MemberOf<CDate>("month", &CDate::GetMonth),
+        MemberOf<CDate>("year", &CDate::GetYear), MemberOf<CDate>("hour", &CDate::GetHour),
+        MemberOf<CDate>("minute", &CDate::GetMinute), MemberOf<CDate>("second", &CDate::GetSecond));
+    static CDate Build(uint32_t day, uint32_t month, uint32_t year, uint32_t hour, uint32_t minute,
+                       uint32_t second)
+    {
+        return {day, month, year, hour, minute, second};
+    }
+};
+
+template <> struct Description<CRoom> {
+    static constexpr std::string_view name = "CRoom";
+    static constexpr std::string_view noun = "room";
+    static constexpr auto members =
+        std::make_tuple(MemberOf<CRoom>("number", &CRoom::GetNumberOfRoom),
+                        MemberOf<CRoom>("area", &CRoom::GetArea));
+    static CRoom Build(int32_t number, int32_t area) { return {number, area}; }
+};
+
+template <> struct Description<CCashOffice> {
+    static constexpr std::string_view name = "CCashOffice";
+    static constexpr std::string_view noun = "cash office";
+    static constexpr auto members =
+        std::make_tuple(MemberOf<CCashOffice>("number", &CCashOffice::GetNumberOfRoom),
+                        MemberOf<CCashOffice>("area", &CCashOffice::GetArea),
+                        MemberOf<CCashOffice>("counter", &CCashOffice::GetNumberOfCounter));
+    static CCashOffice Build(int32_t number, int32_t area, int32_t counter)
+    {
+        return {number, area, counter};
+    }
+};
+
+template <> struct Description<CHouse> {
+    static constexpr std::string_view name = "CHouse";
+    static constexpr std::string_view noun = "house";
+    static constexpr auto members =
+        std::make_tuple(MemberOf<CHouse>("dateOfFoundation", &CHouse::GetDateOfFoundation),
+                        SetOf<CHouse>("rooms", &CHouse::GetRooms, &CHouse::MaxRoomCount));
+    // Empty where two rooms are equal, which the reader then names.
+    static std::optional<CHouse> Build(const CDate& dateOfFoundation, CHouse::RoomList rooms)
+    {
+        return CHouse::FromRooms(dateOfFoundation, std::move(rooms));
+    }
+};
+
+// ---------------------------------------------------------------------------
+// What follows from the descriptions, and the checks the compiler makes of
+// them.
+
+template <typename Class> constexpr std::size_t MemberCount() noexcept
+{
+    return std::tuple_size_v<std::decay_t<decltype(Description<Class>::members)>>;
+}
+
+// The members' names, by their place in the description.
+template <typename Class>
+constexpr std::array<std::string_view, MemberCount<Class>()> MemberNames() noexcept
+{
+    return std::apply(
+        [](const auto&... member) {
+            return std::array<std::string_view, sizeof...(member)>{member.name...};
+        },
+        Description<Class>::members);
+}
+
+// The type of a member's value, by its place.
+template <typename Class, std::size_t index>
+using MemberValue =
+    typename std::tuple_element_t<index,
+                                  std::decay_t<decltype(Description<Class>::members)>>::Value;
+
+template <typename Type, typename = void> struct IsDescribed : std::false_type {
+};
+template <typename Type>
+struct IsDescribed<Type, std::void_t<decltype(Description<Type>::name)>> : std::true_type {
+};
+
+// A set is a container of described objects, which grows at its end.
+template <typename Type, typename = void> struct IsSet : std::false_type {
+};
+template <typename Type>
+struct IsSet<
+    Type, std::void_t<typename Type::value_type, decltype(std::declval<Type&>().push_back(
+                                                     std::declval<typename Type::value_type>()))>>
+    : IsDescribed<typename Type::value_type> {
+};
+
+template <typename Class, std::size_t index> constexpr bool IsSetMember() noexcept
+{
+    return IsSet<MemberValue<Class, index>>::value;
+}
+
+// An object all of whose members are integers, which the JSON form reads and
+// writes a quicker way.
+template <typename Class> constexpr bool IsFlat() noexcept
+{
+    return std::apply(
+        [](const auto&... member) {
+            return (std::is_integral_v<typename std::decay_t<decltype(member)>::Value> && ...);
+        },
+        Description<Class>::members);
+}
+
+// Build's result, which is the object or an optional one.
+template <typename Class, std::size_t... indices>
+constexpr bool BuildsFrom(std::index_sequence<indices...> /*members*/) noexcept
+{
+    using Result =
+        std::invoke_result_t<decltype(&Description<Class>::Build), MemberValue<Class, indices>...>;
+    return std::is_same_v<Result, Class> || std::is_same_v<Result, std::optional<Class>>;
+}
+
+template <std::size_t count>
+constexpr bool AllDistinct(const std::array<std::string_view, count>& names) noexcept
+{
+    for (std::size_t first = 0; first < count; ++first) {
+        for (std::size_t second = first + 1; second < count; ++second) {
+            if (names.at(first) == names.at(second)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+template <typename Class> constexpr bool IsWellDescribed() noexcept
+{
+    static_assert(MemberCount<Class>() > 0 && MemberCount<Class>() <= 32,
+                  "a class has 1 to 32 members, one bit each in the reader's mask of those seen");
+    static_assert(AllDistinct(MemberNames<Class>()), "no two members of a class share a name");
+    static_assert(BuildsFrom<Class>(std::make_index_sequence<MemberCount<Class>()>()),
+                  "Build takes the members' values in their order and gives the object, or an "
+                  "optional one");
+    return true;
+}
+
+template <typename... Classes>
+constexpr bool AreWellDescribed(ClassList<Classes...> /*list*/) noexcept
+{
+    static_assert((IsDescribed<Classes>::value && ...),
+                  "every class of the list has a description");
+    static_assert(AllDistinct(std::array<std::string_view, sizeof...(Classes)>{
+                      Description<Classes>::name...}),
+                  "no two classes share a name in documents");
+    return (IsWellDescribed<Classes>() && ...);
+}
+static_assert(AreWellDescribed(DocumentClasses()));
+
+} // namespace house_format

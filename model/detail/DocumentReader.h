@@ -1,0 +1,483 @@
+#pragma once
+
+// Reads a document, version 1, from a source of its values, as the classes'
+// descriptions say: the envelope (format, version, class), then the object of
+// the class it names, member by member, refusing at the first value that the
+// format has no place for. A source is a JSON text (JsonParser.h) or one of
+// nlohmann's trees (model/Json.h); both give the same values in the same
+// order, and so the same objects and the same refusals. Included by
+// model/JsonText.h; not meant to be used on its own.
+//
+// A source offers:
+//   ValueKind Next()            what the next value is (where it begins, in a
+//                               text, past white space)
+//   std::size_t At()            where the next value begins (inATree for a tree)
+//   void EnterObject()          into the object that is next
+//   std::optional<Key> NextKey(bool first, std::string_view likely)
+//                               the next member's key, or none at the object's
+//                               end; `likely` is the key expected there, which
+//                               a text compares first
+//   std::size_t EndAt()         where the object just left ended
+//   void EnterArray(), bool NextElement(bool first)
+//   NumberValue TakeNumber(), StringValue TakeString()
+//   std::string Describe()      the next value, as a message names it
+//   void Finish()               nothing may follow the document
+//   Mark(), Rewind(mark)        a place to come back to, where a set is read
+//                               again to name an element that repeats another
+//   offersFlatObjects           whether it also offers ReadFlat<Class>() and
+//                               ReadFlatElements<Element>(elements, most), a
+//                               quicker way to objects all of whose members
+//                               are integers (a text does, a tree does not)
+
+#include "model/detail/Descriptions.h"
+#include "model/detail/Refusals.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace house_json {
+
+enum class ValueKind : uint8_t { Object, Array, String, Number, Other };
+
+// A string of a text or a tree: its first bytes, decoded, and the length of
+// the whole. The format's own strings are short, so that no reader needs more
+// of any string than this; a message shows less.
+inline constexpr std::size_t stringHeadSize = 64;
+
+struct StringValue {
+    std::string_view head;
+    std::size_t size;
+
+    [[nodiscard]] bool Is(std::string_view text) const noexcept
+    {
+        return size == text.size() && head == text;
+    }
+};
+
+// A number: an integer of up to 64 bits, in one form for either sign, or the
+// text of any other.
+struct NumberValue {
+    bool integer;
+    bool negative;
+    uint64_t magnitude;
+    std::string_view text;
+
+    [[nodiscard]] std::string Found() const
+    {
+        if (!integer) {
+            return "the number " + Shortened(text);
+        }
+        return (negative ? "-" : "") + std::to_string(magnitude);
+    }
+};
+
+struct Key {
+    StringValue name;
+    std::size_t at;
+};
+
+// What messages call an object of the class, and a set of them.
+template <typename Class> std::string ObjectNoun()
+{
+    return "a " + std::string(house_format::Description<Class>::noun) + " object";
+}
+
+template <typename Element> std::string SetNoun()
+{
+    return "an array of " + std::string(house_format::Description<Element>::noun) + "s";
+}
+
+template <typename Integral> std::string IntegerNoun()
+{
+    return "an integer from " + std::to_string(std::numeric_limits<Integral>::min()) + " to " +
+           std::to_string(std::numeric_limits<Integral>::max());
+}
+
+template <typename Source>
+[[noreturn]] void RefuseValue(Source& source, const Path& path, std::string_view expected)
+{
+    const std::size_t at = source.At();
+    path.Refuse(at, "expected " + std::string(expected) + ", found " + source.Describe());
+}
+
+template <typename Class, typename Source> Class ReadObject(Source& source, Path& path);
+
+// An element of a set as its members' values, which compare as the
+// element's equality does.
+template <typename Element> auto KeyOf(const Element& element)
+{
+    return std::apply(
+        [&element](const auto&... member) {
+            return std::make_tuple(std::invoke(member.get, element)...);
+        },
+        house_format::Description<Element>::members);
+}
+
+// A member's value as it is read: an integer or an object, or a set's
+// elements and the place in the source where they began, to read them again
+// should two of them be equal.
+template <typename Value, typename Source, typename = void> struct Slot {
+    std::optional<Value> value;
+
+    Value Take() { return std::move(*value); }
+};
+
+template <typename Value, typename Source>
+struct Slot<Value, Source, std::enable_if_t<house_format::IsSet<Value>::value>> {
+    Value value;
+    std::optional<decltype(std::declval<const Source&>().Mark())> mark;
+
+    Value Take() { return std::move(value); }
+};
+
+// Where each element of a set began, with its key, to name a repeat.
+template <typename Element>
+using Places = std::vector<std::pair<decltype(KeyOf(std::declval<const Element&>())), std::size_t>>;
+
+// The number as a value of the type, where it is an integer the type holds.
+template <typename Integral> std::optional<Integral> IntegerOf(const NumberValue& number) noexcept
+{
+    constexpr uint64_t largest = std::numeric_limits<Integral>::max();
+    // The magnitude of the type's smallest value: 0, or one past the largest.
+    constexpr uint64_t smallest = std::is_signed_v<Integral> ? largest + 1 : 0;
+    if (!number.integer || number.magnitude > (number.negative ? smallest : largest)) {
+        return std::nullopt;
+    }
+    return static_cast<Integral>(number.negative ? -static_cast<int64_t>(number.magnitude - 1) - 1
+                                                 : static_cast<int64_t>(number.magnitude));
+}
+
+template <typename Integral, typename Source> Integral ReadInteger(Source& source, const Path& path)
+{
+    if (source.Next() == ValueKind::Number) {
+        const std::size_t at = source.At();
+        const NumberValue number = source.TakeNumber();
+        if (const std::optional<Integral> value = IntegerOf<Integral>(number)) {
+            return *value;
+        }
+        path.Refuse(at, "expected " + IntegerNoun<Integral>() + ", found " + number.Found());
+    }
+    RefuseValue(source, path, IntegerNoun<Integral>());
+}
+
+// The elements of a set into `elements`, and into `places` where they began,
+// where it is given.
+template <typename Owner, typename Value, typename Source>
+void ReadSet(Source& source, Path& path, Value& elements, std::size_t most,
+             Places<typename Value::value_type>* places)
+{
+    using Element = typename Value::value_type;
+    if (source.Next() != ValueKind::Array) {
+        RefuseValue(source, path, SetNoun<Element>());
+    }
+    source.EnterArray();
+    std::size_t index = 0;
+    if constexpr (Source::offersFlatObjects && house_format::IsFlat<Element>()) {
+        if (places == nullptr) {
+            index = source.template ReadFlatElements<Element>(elements, most);
+        }
+    }
+    for (; source.NextElement(index == 0); ++index) {
+        const std::size_t at = source.At();
+        if (index == most) {
+            path.Refuse(at, "a " + std::string(house_format::Description<Owner>::noun) +
+                                " holds at most " + std::to_string(most) + " " +
+                                std::string(house_format::Description<Element>::noun) + "s");
+        }
+        path.Push(index);
+        auto element = ReadObject<Element>(source, path);
+        path.Pop();
+        if (places != nullptr) {
+            places->emplace_back(KeyOf(element), at);
+        }
+        elements.push_back(std::move(element));
+    }
+}
+
+// Reads the member at `index` of the class into its slot.
+template <typename Class, std::size_t index, typename Source, typename Slots>
+void ReadMember(Source& source, Path& path, Slots& slots)
+{
+    using Value = house_format::MemberValue<Class, index>;
+    auto& slot = std::get<index>(slots);
+    if constexpr (std::is_integral_v<Value>) {
+        slot.value = ReadInteger<Value>(source, path);
+    } else if constexpr (house_format::IsSet<Value>::value) {
+        slot.mark = source.Mark();
+        ReadSet<Class>(source, path, slot.value,
+                       std::get<index>(house_format::Description<Class>::members).most(), nullptr);
+    } else {
+        slot.value = ReadObject<Value>(source, path);
+    }
+}
+
+template <typename Class, typename Source, typename Slots, std::size_t... indices>
+void ReadMemberAt(std::size_t index, Source& source, Path& path, Slots& slots,
+                  std::index_sequence<indices...> /*members*/)
+{
+    (void)((index == indices && (ReadMember<Class, indices>(source, path, slots), true)) || ...);
+}
+
+// The first element of a set that repeats an earlier one, and that one.
+template <typename Places>
+std::optional<std::pair<std::size_t, std::size_t>> FirstRepeat(const Places& places)
+{
+    std::vector<std::pair<typename Places::value_type::first_type, std::size_t>> sorted;
+    sorted.reserve(places.size());
+    for (std::size_t index = 0; index < places.size(); ++index) {
+        sorted.emplace_back(places.at(index).first, index);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    std::optional<std::pair<std::size_t, std::size_t>> first;
+    for (std::size_t index = 1; index < sorted.size(); ++index) {
+        if (sorted.at(index).first == sorted.at(index - 1).first &&
+            (!first || sorted.at(index).second < first->first)) {
+            first = {sorted.at(index).second, sorted.at(index - 1).second};
+        }
+    }
+    return first;
+}
+
+// The object built from its members' values. Where the description cannot
+// build it, the first element of a set that repeats an earlier one is named,
+// as AddRoom would have refused it: the set is read again, from its mark,
+// for where its elements began.
+template <typename Class, typename Source, typename Slots, std::size_t... indices>
+Class Build(Source& source, Slots& slots, Path& path, std::index_sequence<indices...> /*members*/)
+{
+    using Description = house_format::Description<Class>;
+    auto built = Description::Build(std::get<indices>(slots).Take()...);
+    if constexpr (std::is_same_v<decltype(built), Class>) {
+        return built;
+    } else {
+        if (built) {
+            return std::move(*built);
+        }
+        const auto nameRepeat = [&source, &path](auto& slot, std::size_t member) {
+            using Value = std::decay_t<decltype(slot.value)>;
+            if constexpr (house_format::IsSet<Value>::value) {
+                using Element = typename Value::value_type;
+                Value again;
+                Places<Element> places;
+                const std::string_view name = house_format::MemberNames<Class>().at(member);
+                source.Rewind(*slot.mark);
+                path.Push(name);
+                ReadSet<Class>(source, path, again, std::numeric_limits<std::size_t>::max(),
+                               &places);
+                if (const auto repeat = FirstRepeat(places)) {
+                    const std::string noun(house_format::Description<Element>::noun);
+                    path.Push(repeat->first);
+                    path.Refuse(places.at(repeat->first).second,
+                                "the " + noun + " equals " + noun + " " +
+                                    std::to_string(repeat->second) + ", and a " +
+                                    std::string(Description::noun) + " holds no two equal " + noun +
+                                    "s");
+                }
+                path.Pop();
+            }
+        };
+        (nameRepeat(std::get<indices>(slots), indices), ...);
+        path.Refuse(inATree, ObjectNoun<Class>() + " cannot be built from these members");
+    }
+}
+
+// Reads the object that is next, member by member: each key is looked up among
+// `names` and its value read by `readMember(index, at)`, with the member's
+// place among the names and where its key began; an unknown, repeated or
+// missing key is the object's fault, which `noun` names.
+template <typename Source, std::size_t count, typename ReadMember>
+void ReadMembers(Source& source, Path& path, const std::array<std::string_view, count>& names,
+                 const std::string& noun, const ReadMember& readMember)
+{
+    static_assert(count <= 32, "an object has a bit for each member in the mask of those seen");
+    if (source.Next() != ValueKind::Object) {
+        RefuseValue(source, path, noun);
+    }
+    source.EnterObject();
+    uint32_t seen = 0;
+    std::size_t likely = 0;
+    for (bool first = true;; first = false) {
+        const std::optional<Key> key =
+            source.NextKey(first, likely < count ? names.at(likely) : std::string_view());
+        if (!key) {
+            break;
+        }
+        // The keys come most often in the order ToJson writes them.
+        std::size_t index = likely < count && key->name.Is(names.at(likely)) ? likely : 0;
+        while (index < count && !key->name.Is(names.at(index))) {
+            ++index;
+        }
+        if (index == count) {
+            path.Refuse(key->at, noun + " has no key " + Quoted(key->name.head, key->name.size));
+        }
+        const uint32_t bit = uint32_t{1} << index;
+        if ((seen & bit) != 0) {
+            path.Refuse(key->at,
+                        "the key " + Quoted(key->name.head, key->name.size) + " is repeated");
+        }
+        seen |= bit;
+        path.Push(names.at(index));
+        readMember(index, key->at);
+        path.Pop();
+        likely = index + 1;
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        if ((seen & (uint32_t{1} << index)) == 0) {
+            path.Refuse(source.EndAt(), "the key " + Quoted(names.at(index)) + " is missing");
+        }
+    }
+}
+
+template <typename Class, typename Source> Class ReadObject(Source& source, Path& path)
+{
+    if constexpr (Source::offersFlatObjects && house_format::IsFlat<Class>()) {
+        if (std::optional<Class> object = source.template ReadFlat<Class>()) {
+            return std::move(*object);
+        }
+    }
+    constexpr std::size_t count = house_format::MemberCount<Class>();
+    auto slots = std::apply(
+        [](const auto&... member) {
+            return std::tuple<Slot<typename std::decay_t<decltype(member)>::Value, Source>...>();
+        },
+        house_format::Description<Class>::members);
+    ReadMembers(source, path, house_format::MemberNames<Class>(), ObjectNoun<Class>(),
+                [&source, &path, &slots](std::size_t index, std::size_t /*at*/) {
+                    ReadMemberAt<Class>(index, source, path, slots,
+                                        std::make_index_sequence<count>());
+                });
+    return Build<Class>(source, slots, path, std::make_index_sequence<count>());
+}
+
+// ---------------------------------------------------------------------------
+// The document: its envelope, then the object of one of the classes accepted.
+
+template <typename... Accepted> std::string ClassNamesExpected()
+{
+    constexpr std::array<std::string_view, sizeof...(Accepted)> names = {
+        house_format::Description<Accepted>::name...};
+    if (names.size() == 1) {
+        return "the class name " + Quoted(names.front());
+    }
+    std::string expected = "one of the class names ";
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        expected += (index == 0                  ? ""
+                     : index + 1 == names.size() ? " and "
+                                                 : ", ") +
+                    Quoted(names.at(index));
+    }
+    return expected;
+}
+
+template <typename Source, typename Result, typename... Accepted, std::size_t... indices>
+void ReadObjectOf(std::size_t kind, Source& source, Path& path, std::optional<Result>& result,
+                  std::index_sequence<indices...> /*classes*/)
+{
+    (void)((kind == indices &&
+            (result.emplace(std::in_place_index<indices>, ReadObject<Accepted>(source, path)),
+             true)) ||
+           ...);
+}
+
+// The format's name, the envelope's first member.
+template <typename Source> void ReadFormatName(Source& source, const Path& path)
+{
+    const std::string expected = "the format's name " + Quoted(jsonFormatName);
+    if (source.Next() != ValueKind::String) {
+        RefuseValue(source, path, expected);
+    }
+    const std::size_t at = source.At();
+    const StringValue name = source.TakeString();
+    if (!name.Is(jsonFormatName)) {
+        path.Refuse(at,
+                    "expected " + expected + ", found the string " + Quoted(name.head, name.size));
+    }
+}
+
+// The format's version, which must be this reader's; a newer one is named
+// beside it.
+template <typename Source> void ReadVersion(Source& source, const Path& path)
+{
+    const std::string expected = "the format's version, a whole number from 1";
+    if (source.Next() != ValueKind::Number) {
+        RefuseValue(source, path, expected);
+    }
+    const std::size_t at = source.At();
+    const NumberValue version = source.TakeNumber();
+    if (version.integer && !version.negative && version.magnitude == jsonFormatVersion) {
+        return;
+    }
+    if (version.integer && !version.negative && version.magnitude > jsonFormatVersion) {
+        path.Refuse(at, "version " + version.Found() + " is newer than this reader's version " +
+                            std::to_string(jsonFormatVersion));
+    }
+    path.Refuse(at, "expected " + expected + ", found " + version.Found());
+}
+
+// The class's name, one of those accepted: gives its place among them.
+template <typename... Accepted, typename Source>
+std::size_t ReadClassName(Source& source, const Path& path)
+{
+    constexpr std::array<std::string_view, sizeof...(Accepted)> classNames = {
+        house_format::Description<Accepted>::name...};
+    const std::string expected = ClassNamesExpected<Accepted...>();
+    if (source.Next() != ValueKind::String) {
+        RefuseValue(source, path, expected);
+    }
+    const std::size_t at = source.At();
+    const StringValue name = source.TakeString();
+    const auto* const named =
+        std::find_if(classNames.begin(), classNames.end(),
+                     [&name](std::string_view candidate) { return name.Is(candidate); });
+    if (named == classNames.end()) {
+        path.Refuse(at,
+                    "expected " + expected + ", found the string " + Quoted(name.head, name.size));
+    }
+    return static_cast<std::size_t>(named - classNames.begin());
+}
+
+template <typename... Accepted, typename Source>
+std::variant<Accepted...> ReadDocument(Source& source, Path& path)
+{
+    using Result = std::variant<Accepted...>;
+    enum Member : std::size_t { format, version, className, object };
+    std::optional<Result> read;
+    std::optional<std::size_t> kind;
+    ReadMembers(source, path, house_format::envelope, "a house-object document",
+                [&source, &path, &read, &kind](std::size_t index, std::size_t at) {
+                    switch (index) {
+                    case format:
+                        ReadFormatName(source, path);
+                        break;
+                    case version:
+                        ReadVersion(source, path);
+                        break;
+                    case className:
+                        kind = ReadClassName<Accepted...>(source, path);
+                        break;
+                    default:
+                        // The object is read as its class, which must be known by then.
+                        if (!kind) {
+                            path.Refuse(at, "the object comes before its class");
+                        }
+                        ReadObjectOf<Source, Result, Accepted...>(
+                            *kind, source, path, read, std::index_sequence_for<Accepted...>());
+                        break;
+                    }
+                });
+    source.Finish();
+    return std::move(*read);
+}
+
+} // namespace house_json

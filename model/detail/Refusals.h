@@ -1,0 +1,238 @@
+#pragma once
+
+// How the readers and the writer refuse: where (a JSON Pointer, built from the
+// steps of the value being read, and a byte offset with its line and column)
+// and in what words, never more than a few hundred bytes of printable UTF-8
+// whatever the input. Included by model/JsonText.h, after CJsonError; not
+// meant to be used on its own.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace house_json {
+
+// The well-formed UTF-8 characters of RFC 3629, by their lead byte: the
+// character's length, and the range of the byte after the lead (which rules
+// out overlong forms, surrogates and anything past U+10FFFF); every further
+// byte is from 0x80 to 0xBF.
+struct Utf8Lead {
+    unsigned char first;
+    unsigned char last;
+    std::size_t length;
+    unsigned char low;
+    unsigned char high;
+};
+inline constexpr std::array<Utf8Lead, 9> utf8Leads = {{{0x00, 0x7F, 1, 0x80, 0xBF},
+                                                       {0xC2, 0xDF, 2, 0x80, 0xBF},
+                                                       {0xE0, 0xE0, 3, 0xA0, 0xBF},
+                                                       {0xE1, 0xEC, 3, 0x80, 0xBF},
+                                                       {0xED, 0xED, 3, 0x80, 0x9F},
+                                                       {0xEE, 0xEF, 3, 0x80, 0xBF},
+                                                       {0xF0, 0xF0, 4, 0x90, 0xBF},
+                                                       {0xF1, 0xF3, 4, 0x80, 0xBF},
+                                                       {0xF4, 0xF4, 4, 0x80, 0x8F}}};
+
+// The length of the UTF-8 character at the front of `text`, or 0 where its
+// bytes are none, as JSON's parsers check.
+inline std::size_t Utf8Length(std::string_view text) noexcept
+{
+    if (text.empty()) {
+        return 0;
+    }
+    const auto lead = static_cast<unsigned char>(text.front());
+    const auto* const found =
+        std::find_if(utf8Leads.begin(), utf8Leads.end(),
+                     [lead](const Utf8Lead& row) { return lead >= row.first && lead <= row.last; });
+    if (found == utf8Leads.end() || text.size() < found->length) {
+        return 0;
+    }
+    for (std::size_t next = 1; next < found->length; ++next) {
+        const auto byte = static_cast<unsigned char>(text[next]);
+        const unsigned char low = next == 1 ? found->low : 0x80;
+        const unsigned char high = next == 1 ? found->high : 0xBF;
+        if (byte < low || byte > high) {
+            return 0;
+        }
+    }
+    return found->length;
+}
+
+// How much of a key, string or number a message shows.
+inline constexpr std::size_t shownBytes = 40;
+
+// A string in JSON's double quotes, as a message shows it: with JSON's
+// escapes for quotes, backslashes and control characters (DEL too), U+FFFD for
+// each byte that is no UTF-8, and cut after at most 40 bytes at the end of a
+// character, then marked "...". `size` is the length of the whole string, of
+// which `text` may hold only the first bytes.
+inline std::string Quoted(std::string_view text, std::size_t size)
+{
+    constexpr std::string_view hex = "0123456789abcdef";
+    std::string quoted = "\"";
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const std::size_t valid = Utf8Length(text.substr(at));
+        const std::size_t length = std::max<std::size_t>(valid, 1);
+        if (at + length > shownBytes) {
+            break;
+        }
+        if (byte == '"' || byte == '\\') {
+            quoted.append(1, '\\').append(1, static_cast<char>(byte));
+        } else if (byte < 0x20 || byte == 0x7F) {
+            quoted.append("\\u00").append(1, hex.at(byte >> 4U)).append(1, hex.at(byte & 15U));
+        } else if (valid == 0) {
+            quoted.append("\xEF\xBF\xBD");
+        } else {
+            quoted.append(text.substr(at, length));
+        }
+        at += length;
+    }
+    quoted += '"';
+    return at < size ? quoted + "..." : quoted;
+}
+
+inline std::string Quoted(std::string_view text)
+{
+    return Quoted(text, text.size());
+}
+
+// A number's text (digits, signs, a point and exponents), cut after 40 bytes.
+inline std::string Shortened(std::string_view number)
+{
+    return number.size() > shownBytes ? std::string(number.substr(0, shownBytes)) + "..."
+                                      : std::string(number);
+}
+
+// The line and the column of a byte, both counted from 1 as editors show
+// them: the column in characters, the line after each line feed.
+inline std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view text,
+                                                         std::size_t offset) noexcept
+{
+    const std::string_view before = text.substr(0, offset);
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t feed = before.find('\n'); feed != std::string_view::npos;
+         feed = before.find('\n', feed + 1)) {
+        ++line;
+        lineStart = feed + 1;
+    }
+    // Every byte but a UTF-8 continuation byte begins a character.
+    const std::string_view inLine = before.substr(lineStart);
+    const auto characters =
+        static_cast<std::size_t>(std::count_if(inLine.begin(), inLine.end(), [](char byte) {
+            return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80;
+        }));
+    return {line, characters + 1};
+}
+
+// The refusals, as their messages say them.
+struct Refusal {
+    // Of a value in a tree, or of an object ToJson cannot write.
+    static CJsonError OfValue(std::string_view pointer, std::string_view problem)
+    {
+        const std::string prefix = "house JSON at \"";
+        const CJsonError::Span where{prefix.size(), pointer.size()};
+        return {prefix + std::string(pointer) + "\": " + std::string(problem), where, where,
+                CJsonError::noOffset};
+    }
+
+    // In a text, at byte `offset`, while the value at `pointer` was read:
+    // `notJson` when the text is no JSON there (or too long), which Where()
+    // then gives as the offset.
+    static CJsonError InText(std::string_view text, std::size_t offset, std::string_view pointer,
+                             std::string_view problem, bool notJson)
+    {
+        const auto [line, column] = LineAndColumn(text, offset);
+        const std::string place =
+            "line " + std::to_string(line) + ", column " + std::to_string(column);
+        if (!notJson) {
+            const std::string prefix = "house JSON at \"";
+            const CJsonError::Span where{prefix.size(), pointer.size()};
+            return {prefix + std::string(pointer) + "\" (" + place + "): " + std::string(problem),
+                    where, where, offset};
+        }
+        const std::string prefix = "house JSON at byte ";
+        const std::string bytes = std::to_string(offset);
+        const std::string middle = " (" + place + "), in \"";
+        return {prefix + bytes + middle + std::string(pointer) + "\": " + std::string(problem),
+                {prefix.size(), bytes.size()},
+                {prefix.size() + bytes.size() + middle.size(), pointer.size()},
+                offset};
+    }
+
+    static CJsonError AtByte(std::size_t offset, std::string_view problem)
+    {
+        const std::string prefix = "house JSON at byte ";
+        const std::string bytes = std::to_string(offset);
+        return {prefix + bytes + ": " + std::string(problem),
+                {prefix.size(), bytes.size()},
+                {},
+                offset};
+    }
+};
+
+// Where a tree's values are: nowhere in a text.
+inline constexpr std::size_t inATree = std::numeric_limits<std::size_t>::max();
+
+// The value being read, as the steps of its JSON Pointer (the format's own
+// keys and indices, which need no escaping), and the refusals that name it.
+// The format nests four levels at the most, so that a few steps are room
+// enough.
+class Path {
+public:
+    // For a text, whose refusals give line and column; for a tree, none.
+    explicit Path(std::optional<std::string_view> text) noexcept : m_text(text) {}
+
+    void Push(std::string_view key) { m_steps.at(m_nDepth++) = Step{key, 0}; }
+    void Push(std::size_t index) { m_steps.at(m_nDepth++) = Step{{}, index + 1}; }
+    void Pop() noexcept { --m_nDepth; }
+
+    [[nodiscard]] std::string Pointer() const
+    {
+        std::string pointer;
+        for (std::size_t step = 0; step < m_nDepth; ++step) {
+            const Step& taken = m_steps.at(step);
+            pointer += '/';
+            pointer += taken.indexAndOne == 0 ? std::string(taken.key)
+                                              : std::to_string(taken.indexAndOne - 1);
+        }
+        return pointer;
+    }
+
+    // The value or object at the path is wrong, as `problem` says; `at` is
+    // where in the text.
+    [[noreturn]] void Refuse(std::size_t at, std::string_view problem) const
+    {
+        if (m_text) {
+            throw Refusal::InText(*m_text, at, Pointer(), problem, false);
+        }
+        throw Refusal::OfValue(Pointer(), problem);
+    }
+
+    // The text is no JSON at `at`, while the value at the path was read.
+    [[noreturn]] void RefuseSyntax(std::size_t at, std::string_view problem) const
+    {
+        throw Refusal::InText(m_text.value_or(std::string_view()), at, Pointer(), problem, true);
+    }
+
+private:
+    struct Step {
+        std::string_view key;
+        // 0 for a key; an array's index plus one.
+        std::size_t indexAndOne;
+    };
+
+    std::optional<std::string_view> m_text;
+    std::array<Step, 8> m_steps{};
+    std::size_t m_nDepth = 0;
+};
+
+} // namespace house_json
