@@ -36,6 +36,10 @@ install(
   PATTERN "JsonTree.h" EXCLUDE
   PATTERN "TimeZone.h" EXCLUDE)
 
+# The JSON format's schema, for programs in other languages.
+install(FILES "${PROJECT_SOURCE_DIR}/schema/house-object.schema.json"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/house" COMPONENT house_Development)
+
 install(
   TARGETS house_model
   EXPORT house-${house_kind}-targets
