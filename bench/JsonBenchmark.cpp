@@ -1,7 +1,12 @@
 // Saving houses and reading them back (model) beside a baseline in the same
 // binary:
 //   Json/Read: FromJsonAs<CHouse> beside nlohmann's json::parse of the same
-//     text alone, which builds a tree and checks nothing;
+//     text alone, which builds a tree and checks nothing; Json/ReadAny the
+//     same for FromJson;
+//   Json/Floor: the house built from its rooms' values alone (a list, then
+//     FromRooms), which any reader must do, beside json::parse: the floor;
+//   Json/Sax: nlohmann's SAX parser with a handler that only counts, beside
+//     json::parse: the floor of any reader built on it;
 //   Json/Write: ToJson beside nlohmann's dump of an equivalent prebuilt tree
 //     (an ordered_json, whose dump gives the very same bytes);
 //   HouseText/FromString: CHouse::FromString beside the house's own ToString,
@@ -22,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -64,6 +70,78 @@ void ReadModel(benchmark::State& state)
         benchmark::DoNotOptimize(FromJsonAs<CHouse>(text));
     }
     allocations.Report(state, "allocs_per_read");
+}
+
+void ReadAnyModel(benchmark::State& state)
+{
+    const CHouse house = HouseOf(state.range(0));
+    const std::string text = ToJson(house);
+    if (FromJson(text)->ToString() != house.ToString()) {
+        state.SkipWithError("the text did not read back as its house");
+        return;
+    }
+    const AllocationsPerIteration allocations;
+    for ([[maybe_unused]] auto iteration : state) {
+        benchmark::DoNotOptimize(FromJson(text));
+    }
+    allocations.Report(state, "allocs_per_read");
+}
+
+void FloorModel(benchmark::State& state)
+{
+    const CHouse house = HouseOf(state.range(0));
+    std::vector<std::pair<int32_t, int32_t>> values;
+    for (const CRoom& room : house.GetRooms()) {
+        values.emplace_back(room.GetNumberOfRoom(), room.GetArea());
+    }
+    const AllocationsPerIteration allocations;
+    for ([[maybe_unused]] auto iteration : state) {
+        CHouse::RoomList rooms;
+        for (const auto& [number, area] : values) {
+            rooms.emplace_back(number, area);
+        }
+        benchmark::DoNotOptimize(CHouse::FromRooms(house.GetDateOfFoundation(), std::move(rooms)));
+    }
+    allocations.Report(state, "allocs_per_read");
+}
+
+// Takes every event of nlohmann's SAX parser and only counts them.
+struct CountingHandler {
+    std::size_t events = 0;
+    // NOLINTBEGIN(readability-identifier-naming,readability-convert-member-functions-to-static):
+    // the names and the form nlohmann calls
+    bool Count() { return ++events != 0; }
+    bool null() { return Count(); }
+    bool boolean(bool /*value*/) { return Count(); }
+    bool number_integer(nlohmann::json::number_integer_t /*value*/) { return Count(); }
+    bool number_unsigned(nlohmann::json::number_unsigned_t /*value*/) { return Count(); }
+    bool number_float(nlohmann::json::number_float_t /*value*/, const std::string& /*text*/)
+    {
+        return Count();
+    }
+    bool string(std::string& /*text*/) { return Count(); }
+    bool binary(nlohmann::json::binary_t& /*bytes*/) { return Count(); }
+    bool start_object(std::size_t /*elements*/) { return Count(); }
+    bool key(std::string& /*name*/) { return Count(); }
+    bool end_object() { return Count(); }
+    bool start_array(std::size_t /*elements*/) { return Count(); }
+    bool end_array() { return Count(); }
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                     const nlohmann::json::exception& /*error*/)
+    {
+        return false;
+    }
+    // NOLINTEND(readability-identifier-naming,readability-convert-member-functions-to-static)
+};
+
+void SaxModel(benchmark::State& state)
+{
+    const std::string text = ToJson(HouseOf(state.range(0)));
+    for ([[maybe_unused]] auto iteration : state) {
+        CountingHandler handler;
+        benchmark::DoNotOptimize(nlohmann::json::sax_parse(text, &handler));
+        benchmark::DoNotOptimize(handler.events);
+    }
 }
 
 void ReadBaseline(benchmark::State& state)
@@ -129,6 +207,12 @@ void FromStringBaseline(benchmark::State& state)
 // NOLINTBEGIN(cert-err58-cpp,cppcoreguidelines-avoid-non-const-global-variables)
 BENCHMARK(ReadModel)->Name("Json/Read/model")->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK(ReadBaseline)->Name("Json/Read/baseline")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(ReadAnyModel)->Name("Json/ReadAny/model")->Arg(1000)->Arg(100000);
+BENCHMARK(ReadBaseline)->Name("Json/ReadAny/baseline")->Arg(1000)->Arg(100000);
+BENCHMARK(FloorModel)->Name("Json/Floor/model")->Arg(1000)->Arg(100000);
+BENCHMARK(ReadBaseline)->Name("Json/Floor/baseline")->Arg(1000)->Arg(100000);
+BENCHMARK(SaxModel)->Name("Json/Sax/model")->Arg(1000)->Arg(100000);
+BENCHMARK(ReadBaseline)->Name("Json/Sax/baseline")->Arg(1000)->Arg(100000);
 BENCHMARK(WriteModel)->Name("Json/Write/model")->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK(WriteBaseline)->Name("Json/Write/baseline")->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK(FromStringModel)->Name("HouseText/FromString/model")->Arg(10)->Arg(1000)->Arg(100000);

@@ -16,19 +16,22 @@ import subprocess
 import sys
 import tempfile
 
-# Ratio limits by case; Equality and IsValid are counted in walks of the room
-# list, at 30,000 rooms.
+# Ratio limits by case, and the numbers of rooms they hold at where not at
+# all: Equality and IsValid are counted in walks of the room list, at 30,000
+# rooms; the JSON houses are judged at 1,000 and 100,000 rooms.
 RATIO_LIMITS = {"Text": 3.5, "House/FindRoom": 1.3, "House/AddRoom": 1.3,
                 "House/Equality": 300, "House/IsValid": 300, "Parse/FromString": 0.25,
-                "Json/Read": 1.0, "Json/Write": 1.0, "Zone": 0.5}
-AT_ROOMS = {"House/Equality": "30000", "House/IsValid": "30000"}
+                "Json/Read": 0.15, "Json/ReadAny": 0.15, "Json/Write": 0.25, "Zone": 0.5}
+AT_ROOMS = {"House/Equality": ("30000",), "House/IsValid": ("30000",),
+            "Json/Read": ("1000", "100000"), "Json/ReadAny": ("1000", "100000"),
+            "Json/Write": ("1000", "100000")}
 
 
 def verdict(case, argument, ratio, model):
     if case == "House/CopyEqualSize":
         return "met" if model.get("allocs_per_copy") == 0 else "MISSED (allocates)"
     limit = RATIO_LIMITS.get(case, RATIO_LIMITS.get(case.split("/")[0]))
-    if limit is None or AT_ROOMS.get(case, argument) != argument:
+    if limit is None or argument not in AT_ROOMS.get(case, (argument,)):
         return ""
     return f"{'met' if ratio <= limit else 'MISSED'} (<= {limit})"
 
