@@ -13,6 +13,7 @@
 // the format's table and every rule of the readers.
 
 #include "model/BasicClass.h"
+#include "model/ReadError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,10 +36,9 @@ namespace house_json {
 struct Refusal;
 } // namespace house_json
 
-// Why a JSON text, a tree or an object was refused, and where. The only
-// exception the readers throw, besides std::bad_alloc. Its message is at most
-// a few hundred bytes of printable UTF-8, whatever the input: keys, strings
-// and numbers are cut short past 40 bytes, and marked "...".
+// Why a JSON text, a tree or an object was refused, and where (see
+// CReadError for Pointer() and Offset()). The only exception the readers
+// throw, besides std::bad_alloc.
 //   try {
 //       (void)FromJsonAs<CRoom>(R"({"format":"house-object","version":1,"class":"CRoom",)"
 //                               R"("object":{"number":10,"area":true}})");
@@ -48,7 +48,7 @@ struct Refusal;
 //       error.Pointer();  // "/object/area"
 //       error.Offset();   // 79
 //   }
-class CJsonError : public std::runtime_error {
+class CJsonError : public CReadError {
 public:
     // The value at the JSON Pointer `pointer` (such as "/object/rooms/3/area";
     // "" is the whole document) is wrong as `problem` says.
@@ -62,46 +62,15 @@ public:
     // or is too long, the byte offset in decimal ("17").
     [[nodiscard]] std::string_view Where() const noexcept { return Part(m_where); }
 
-    // The JSON Pointer of the value being read when the refusal came, "" for
-    // the document itself: the offending value, the object that holds an
-    // unknown, repeated or missing key, or the value whose text is broken.
-    [[nodiscard]] std::string_view Pointer() const noexcept { return Part(m_pointer); }
-
-    // The byte offset in the text (counted from 0) where the refusal came:
-    // the offending value's first byte, the key's opening quote, the closing
-    // brace of an object that misses a key, or the first byte that is not
-    // JSON. Empty for a tree read through nlohmann's hooks and for ToJson.
-    [[nodiscard]] std::optional<std::size_t> Offset() const noexcept
-    {
-        if (m_nOffset == noOffset) {
-            return std::nullopt;
-        }
-        return m_nOffset;
-    }
-
 private:
     friend struct house_json::Refusal;
 
-    // A piece of what(), as offsets, so that copying the error cannot throw.
-    struct Span {
-        std::size_t begin = 0;
-        std::size_t size = 0;
-    };
-    static constexpr std::size_t noOffset = std::numeric_limits<std::size_t>::max();
-
     CJsonError(const std::string& message, Span where, Span pointer, std::size_t offset)
-        : std::runtime_error(message), m_where(where), m_pointer(pointer), m_nOffset(offset)
+        : CReadError(message, pointer, offset), m_where(where)
     {
-    }
-
-    [[nodiscard]] std::string_view Part(Span span) const noexcept
-    {
-        return std::string_view(what()).substr(span.begin, span.size);
     }
 
     Span m_where;
-    Span m_pointer;
-    std::size_t m_nOffset;
 };
 
 // The object as a document of its run-time class: compact for a negative
@@ -137,6 +106,7 @@ template <typename Class> [[nodiscard]] Class FromJsonAs(std::string_view text);
 #include "model/detail/Descriptions.h"
 #include "model/detail/DocumentReader.h"
 #include "model/detail/JsonParser.h"
+#include "model/detail/JsonRefusal.h"
 #include "model/detail/JsonWriter.h"
 #include "model/detail/Refusals.h"
 
@@ -167,7 +137,7 @@ template <typename... Accepted> std::variant<Accepted...> ReadText(std::string_v
                                   std::to_string(jsonTextLimit) + " bytes",
                               true);
     }
-    Path path(text);
+    Path path;
     TextSource source(text, path);
     return ReadDocument<Accepted...>(source, path);
 }

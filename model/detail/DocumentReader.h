@@ -22,6 +22,8 @@
 //   NumberValue TakeNumber(), StringValue TakeString()
 //   std::string Describe()      the next value, as a message names it
 //   void Finish()               nothing may follow the document
+//   Refuse(path, at, problem)   throws the form's error for the value at the
+//                               path, at `at`
 //   Mark(), Rewind(mark)        a place to come back to, where a set is read
 //                               again to name an element that repeats another
 //   offersFlatObjects           whether it also offers ReadFlat<Class>() and
@@ -108,7 +110,7 @@ template <typename Source>
 [[noreturn]] void RefuseValue(Source& source, const Path& path, std::string_view expected)
 {
     const std::size_t at = source.At();
-    path.Refuse(at, "expected " + std::string(expected) + ", found " + source.Describe());
+    source.Refuse(path, at, "expected " + std::string(expected) + ", found " + source.Describe());
 }
 
 template <typename Class, typename Source> Class ReadObject(Source& source, Path& path);
@@ -166,7 +168,8 @@ template <typename Integral, typename Source> Integral ReadInteger(Source& sourc
         if (const std::optional<Integral> value = IntegerOf<Integral>(number)) {
             return *value;
         }
-        path.Refuse(at, "expected " + IntegerNoun<Integral>() + ", found " + number.Found());
+        source.Refuse(path, at,
+                      "expected " + IntegerNoun<Integral>() + ", found " + number.Found());
     }
     RefuseValue(source, path, IntegerNoun<Integral>());
 }
@@ -191,9 +194,10 @@ void ReadSet(Source& source, Path& path, Value& elements, std::size_t most,
     for (; source.NextElement(index == 0); ++index) {
         const std::size_t at = source.At();
         if (index == most) {
-            path.Refuse(at, "a " + std::string(house_format::Description<Owner>::noun) +
-                                " holds at most " + std::to_string(most) + " " +
-                                std::string(house_format::Description<Element>::noun) + "s");
+            source.Refuse(path, at,
+                          "a " + std::string(house_format::Description<Owner>::noun) +
+                              " holds at most " + std::to_string(most) + " " +
+                              std::string(house_format::Description<Element>::noun) + "s");
         }
         path.Push(index);
         auto element = ReadObject<Element>(source, path);
@@ -278,17 +282,18 @@ Class Build(Source& source, Slots& slots, Path& path, std::index_sequence<indice
                 if (const auto repeat = FirstRepeat(places)) {
                     const std::string noun(house_format::Description<Element>::noun);
                     path.Push(repeat->first);
-                    path.Refuse(places.at(repeat->first).second,
-                                "the " + noun + " equals " + noun + " " +
-                                    std::to_string(repeat->second) + ", and a " +
-                                    std::string(Description::noun) + " holds no two equal " + noun +
-                                    "s");
+                    source.Refuse(path, places.at(repeat->first).second,
+                                  "the " + noun + " equals " + noun + " " +
+                                      std::to_string(repeat->second) + ", and a " +
+                                      std::string(Description::noun) + " holds no two equal " +
+                                      noun + "s");
                 }
                 path.Pop();
             }
         };
         (nameRepeat(std::get<indices>(slots), indices), ...);
-        path.Refuse(inATree, ObjectNoun<Class>() + " cannot be built from these members");
+        source.Refuse(path, source.At(),
+                      ObjectNoun<Class>() + " cannot be built from these members");
     }
 }
 
@@ -319,12 +324,13 @@ void ReadMembers(Source& source, Path& path, const std::array<std::string_view, 
             ++index;
         }
         if (index == count) {
-            path.Refuse(key->at, noun + " has no key " + Quoted(key->name.head, key->name.size));
+            source.Refuse(path, key->at,
+                          noun + " has no key " + Quoted(key->name.head, key->name.size));
         }
         const uint32_t bit = uint32_t{1} << index;
         if ((seen & bit) != 0) {
-            path.Refuse(key->at,
-                        "the key " + Quoted(key->name.head, key->name.size) + " is repeated");
+            source.Refuse(path, key->at,
+                          "the key " + Quoted(key->name.head, key->name.size) + " is repeated");
         }
         seen |= bit;
         path.Push(names.at(index));
@@ -334,7 +340,8 @@ void ReadMembers(Source& source, Path& path, const std::array<std::string_view, 
     }
     for (std::size_t index = 0; index < count; ++index) {
         if ((seen & (uint32_t{1} << index)) == 0) {
-            path.Refuse(source.EndAt(), "the key " + Quoted(names.at(index)) + " is missing");
+            source.Refuse(path, source.EndAt(),
+                          "the key " + Quoted(names.at(index)) + " is missing");
         }
     }
 }
@@ -400,8 +407,9 @@ template <typename Source> void ReadFormatName(Source& source, const Path& path)
     const std::size_t at = source.At();
     const StringValue name = source.TakeString();
     if (!name.Is(jsonFormatName)) {
-        path.Refuse(at,
-                    "expected " + expected + ", found the string " + Quoted(name.head, name.size));
+        source.Refuse(path, at,
+                      "expected " + expected + ", found the string " +
+                          Quoted(name.head, name.size));
     }
 }
 
@@ -419,10 +427,11 @@ template <typename Source> void ReadVersion(Source& source, const Path& path)
         return;
     }
     if (version.integer && !version.negative && version.magnitude > jsonFormatVersion) {
-        path.Refuse(at, "version " + version.Found() + " is newer than this reader's version " +
-                            std::to_string(jsonFormatVersion));
+        source.Refuse(path, at,
+                      "version " + version.Found() + " is newer than this reader's version " +
+                          std::to_string(jsonFormatVersion));
     }
-    path.Refuse(at, "expected " + expected + ", found " + version.Found());
+    source.Refuse(path, at, "expected " + expected + ", found " + version.Found());
 }
 
 // The class's name, one of those accepted: gives its place among them.
@@ -441,8 +450,9 @@ std::size_t ReadClassName(Source& source, const Path& path)
         std::find_if(classNames.begin(), classNames.end(),
                      [&name](std::string_view candidate) { return name.Is(candidate); });
     if (named == classNames.end()) {
-        path.Refuse(at,
-                    "expected " + expected + ", found the string " + Quoted(name.head, name.size));
+        source.Refuse(path, at,
+                      "expected " + expected + ", found the string " +
+                          Quoted(name.head, name.size));
     }
     return static_cast<std::size_t>(named - classNames.begin());
 }
@@ -469,7 +479,7 @@ std::variant<Accepted...> ReadDocument(Source& source, Path& path)
                     default:
                         // The object is read as its class, which must be known by then.
                         if (!kind) {
-                            path.Refuse(at, "the object comes before its class");
+                            source.Refuse(path, at, "the object comes before its class");
                         }
                         ReadObjectOf<Source, Result, Accepted...>(
                             *kind, source, path, read, std::index_sequence_for<Accepted...>());

@@ -10,6 +10,7 @@
 // memory. Included by model/JsonText.h; not meant to be used on its own.
 
 #include "model/detail/DocumentReader.h"
+#include "model/detail/JsonRefusal.h"
 #include "model/detail/JsonWriter.h"
 #include "model/detail/Refusals.h"
 
@@ -147,6 +148,11 @@ public:
     }
 
     [[nodiscard]] std::size_t At() const noexcept { return m_next; }
+
+    [[noreturn]] void Refuse(const Path& path, std::size_t at, std::string_view problem) const
+    {
+        throw Refusal::InText(m_text, at, path.Pointer(), problem, false);
+    }
 
     // The quick way to an object all of whose members are integers (see
     // house_format::IsFlat): its members in their order and no other, each an integer of
@@ -512,7 +518,8 @@ private:
 
     [[noreturn]] void Fail(std::string_view problem) const
     {
-        m_path.RefuseSyntax(m_next, "syntax error, " + std::string(problem) + ", found " + Found());
+        throw Refusal::InText(m_text, m_next, m_path.Pointer(),
+                              "syntax error, " + std::string(problem) + ", found " + Found(), true);
     }
 
     std::string_view m_text;

@@ -8,6 +8,7 @@
 
 #include "model/detail/Descriptions.h"
 #include "model/detail/DocumentReader.h"
+#include "model/detail/JsonRefusal.h"
 #include "model/detail/Refusals.h"
 
 #include <nlohmann/json.hpp>
@@ -105,6 +106,11 @@ public:
     }
 
     [[nodiscard]] std::size_t At() const noexcept { return inATree; }
+
+    [[noreturn]] static void Refuse(const Path& path, std::size_t /*at*/, std::string_view problem)
+    {
+        throw Refusal::OfValue(path.Pointer(), problem);
+    }
     [[nodiscard]] std::size_t EndAt() const noexcept { return inATree; }
     static constexpr bool offersFlatObjects = false;
 
@@ -256,7 +262,7 @@ template <typename Class> struct Serializer {
 
     template <typename Json> static Class from_json(const Json& json)
     {
-        Path path(std::nullopt);
+        Path path;
         TreeSource<Json> source(json);
         return std::get<0>(ReadDocument<Class>(source, path));
     }

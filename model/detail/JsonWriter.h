@@ -7,6 +7,7 @@
 // by model/JsonText.h; not meant to be used on its own.
 
 #include "model/detail/Descriptions.h"
+#include "model/detail/JsonRefusal.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 #pragma once
 
-// How the readers and the writer refuse: where (a JSON Pointer, built from the
-// steps of the value being read, and a byte offset with its line and column)
-// and in what words, never more than a few hundred bytes of printable UTF-8
-// whatever the input. Included by model/JsonText.h, after CJsonError; not
-// meant to be used on its own.
+// What the readers' refusals say: where (a JSON Pointer, built from the steps
+// of the value being read, and a byte offset with its line and column) and in
+// what words, never more than a few hundred bytes of printable UTF-8 whatever
+// the input. Included by the headers of each form; not meant to be used on its
+// own.
 
 #include <algorithm>
 #include <array>
@@ -133,64 +133,14 @@ inline std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view text,
     return {line, characters + 1};
 }
 
-// The refusals, as their messages say them.
-struct Refusal {
-    // Of a value in a tree, or of an object ToJson cannot write.
-    static CJsonError OfValue(std::string_view pointer, std::string_view problem)
-    {
-        const std::string prefix = "house JSON at \"";
-        const CJsonError::Span where{prefix.size(), pointer.size()};
-        return {prefix + std::string(pointer) + "\": " + std::string(problem), where, where,
-                CJsonError::noOffset};
-    }
-
-    // In a text, at byte `offset`, while the value at `pointer` was read:
-    // `notJson` when the text is no JSON there (or too long), which Where()
-    // then gives as the offset.
-    static CJsonError InText(std::string_view text, std::size_t offset, std::string_view pointer,
-                             std::string_view problem, bool notJson)
-    {
-        const auto [line, column] = LineAndColumn(text, offset);
-        const std::string place =
-            "line " + std::to_string(line) + ", column " + std::to_string(column);
-        if (!notJson) {
-            const std::string prefix = "house JSON at \"";
-            const CJsonError::Span where{prefix.size(), pointer.size()};
-            return {prefix + std::string(pointer) + "\" (" + place + "): " + std::string(problem),
-                    where, where, offset};
-        }
-        const std::string prefix = "house JSON at byte ";
-        const std::string bytes = std::to_string(offset);
-        const std::string middle = " (" + place + "), in \"";
-        return {prefix + bytes + middle + std::string(pointer) + "\": " + std::string(problem),
-                {prefix.size(), bytes.size()},
-                {prefix.size() + bytes.size() + middle.size(), pointer.size()},
-                offset};
-    }
-
-    static CJsonError AtByte(std::size_t offset, std::string_view problem)
-    {
-        const std::string prefix = "house JSON at byte ";
-        const std::string bytes = std::to_string(offset);
-        return {prefix + bytes + ": " + std::string(problem),
-                {prefix.size(), bytes.size()},
-                {},
-                offset};
-    }
-};
-
 // Where a tree's values are: nowhere in a text.
 inline constexpr std::size_t inATree = std::numeric_limits<std::size_t>::max();
 
 // The value being read, as the steps of its JSON Pointer (the format's own
-// keys and indices, which need no escaping), and the refusals that name it.
-// The format nests four levels at the most, so that a few steps are room
-// enough.
+// keys and indices, which need no escaping). The format nests four levels at
+// the most, so that a few steps are room enough.
 class Path {
 public:
-    // For a text, whose refusals give line and column; for a tree, none.
-    explicit Path(std::optional<std::string_view> text) noexcept : m_text(text) {}
-
     void Push(std::string_view key) { m_steps.at(m_nDepth++) = Step{key, 0}; }
     void Push(std::size_t index) { m_steps.at(m_nDepth++) = Step{{}, index + 1}; }
     void Pop() noexcept { --m_nDepth; }
@@ -207,22 +157,6 @@ public:
         return pointer;
     }
 
-    // The value or object at the path is wrong, as `problem` says; `at` is
-    // where in the text.
-    [[noreturn]] void Refuse(std::size_t at, std::string_view problem) const
-    {
-        if (m_text) {
-            throw Refusal::InText(*m_text, at, Pointer(), problem, false);
-        }
-        throw Refusal::OfValue(Pointer(), problem);
-    }
-
-    // The text is no JSON at `at`, while the value at the path was read.
-    [[noreturn]] void RefuseSyntax(std::size_t at, std::string_view problem) const
-    {
-        throw Refusal::InText(m_text.value_or(std::string_view()), at, Pointer(), problem, true);
-    }
-
 private:
     struct Step {
         std::string_view key;
@@ -230,7 +164,6 @@ private:
         std::size_t indexAndOne;
     };
 
-    std::optional<std::string_view> m_text;
     std::array<Step, 8> m_steps{};
     std::size_t m_nDepth = 0;
 };

@@ -1,0 +1,61 @@
+#pragma once
+
+// How JSON's readers and writer throw their refusals: as CJsonError, with
+// the messages' places in their words. Included by model/JsonText.h, after
+// CJsonError; not meant to be used on its own.
+
+#include "model/detail/Refusals.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace house_json {
+
+// The refusals of JSON, as their messages say them.
+struct Refusal {
+    // Of a value in a tree, or of an object ToJson cannot write.
+    static CJsonError OfValue(std::string_view pointer, std::string_view problem)
+    {
+        const std::string prefix = "house JSON at \"";
+        const CJsonError::Span where{prefix.size(), pointer.size()};
+        return {prefix + std::string(pointer) + "\": " + std::string(problem), where, where,
+                CJsonError::noOffset};
+    }
+
+    // In a text, at byte `offset`, while the value at `pointer` was read:
+    // `notJson` when the text is no JSON there (or too long), which Where()
+    // then gives as the offset.
+    static CJsonError InText(std::string_view text, std::size_t offset, std::string_view pointer,
+                             std::string_view problem, bool notJson)
+    {
+        const auto [line, column] = LineAndColumn(text, offset);
+        const std::string place =
+            "line " + std::to_string(line) + ", column " + std::to_string(column);
+        if (!notJson) {
+            const std::string prefix = "house JSON at \"";
+            const CJsonError::Span where{prefix.size(), pointer.size()};
+            return {prefix + std::string(pointer) + "\" (" + place + "): " + std::string(problem),
+                    where, where, offset};
+        }
+        const std::string prefix = "house JSON at byte ";
+        const std::string bytes = std::to_string(offset);
+        const std::string middle = " (" + place + "), in \"";
+        return {prefix + bytes + middle + std::string(pointer) + "\": " + std::string(problem),
+                {prefix.size(), bytes.size()},
+                {prefix.size() + bytes.size() + middle.size(), pointer.size()},
+                offset};
+    }
+
+    static CJsonError AtByte(std::size_t offset, std::string_view problem)
+    {
+        const std::string prefix = "house JSON at byte ";
+        const std::string bytes = std::to_string(offset);
+        return {prefix + bytes + ": " + std::string(problem),
+                {prefix.size(), bytes.size()},
+                {},
+                offset};
+    }
+};
+
+} // namespace house_json
