@@ -268,7 +268,7 @@ Class Build(Source& source, Slots& slots, Path& path, std::index_sequence<indice
         if (built) {
             return std::move(*built);
         }
-        const auto nameRepeat = [&source, &path](auto& slot, std::size_t member) {
+        const auto nameRepeat = [&source, &path](const auto& slot, std::size_t member) {
             using Value = std::decay_t<decltype(slot.value)>;
             if constexpr (house_format::IsSet<Value>::value) {
                 using Element = typename Value::value_type;
