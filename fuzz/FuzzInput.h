@@ -3,11 +3,14 @@
 // The fuzz targets' input: values taken off the front of the fuzzer's bytes,
 // each from as few bytes as it needs. Once the bytes run out every value is
 // the lowest it can be, so that any input, however short, is a whole run.
+// And the targets' one way to report a broken law.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -81,3 +84,13 @@ private:
     const uint8_t* m_bytes;
     std::size_t m_nLeft;
 };
+
+// A law the target checks: where it does not hold, it is printed to standard
+// error and the run aborts, which the fuzzer reports as a finding.
+inline void Check(bool holds, const char* law)
+{
+    if (!holds) {
+        std::cerr << "law broken: " << law << std::endl;
+        std::abort();
+    }
+}

@@ -39,14 +39,6 @@ constexpr std::size_t maxSteps = 100;
 // Enough for a house that compares through its sorted room keys.
 constexpr std::size_t maxRoomsPerHouse = 40;
 
-void Check(bool holds, const char* law)
-{
-    if (!holds) {
-        std::cerr << "law broken: " << law << std::endl;
-        std::abort();
-    }
-}
-
 Kind KindOf(const CBasicClass& object)
 {
     if (dynamic_cast<const CDate*>(&object) != nullptr) {

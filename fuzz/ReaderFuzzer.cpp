@@ -22,6 +22,7 @@
 #include "model/Room.h"
 
 #include "FuzzInput.h"
+#include "FuzzObjects.h"
 
 #include <algorithm>
 #include <array>
@@ -36,76 +37,6 @@
 #include <typeinfo>
 
 namespace {
-
-void Check(bool holds, const char* law)
-{
-    if (!holds) {
-        std::cerr << "law broken: " << law << std::endl;
-        std::abort();
-    }
-}
-
-constexpr std::array<uint32_t, 10> unsignedEdges = {0,  1,  2,   12,          13,
-                                                    29, 59, 100, 2147483648U, 4294967295U};
-constexpr std::array<int32_t, 9> signedEdges = {-2147483647 - 1, -101, -1, 0, 1, 2, 100, 101,
-                                                2147483647};
-
-uint32_t UnsignedField(FuzzInput& input)
-{
-    return input.Bool() ? input.Pick(unsignedEdges) : input.Any<uint32_t>();
-}
-
-int32_t SignedField(FuzzInput& input)
-{
-    // Small values often, so that equal rooms turn up.
-    switch (input.InRange(0, 2)) {
-    case 0:
-        return input.Pick(signedEdges);
-    case 1:
-        return input.InRange(0, 4);
-    default:
-        return input.Any<int32_t>();
-    }
-}
-
-CDate MakeDate(FuzzInput& input)
-{
-    // Read in sequence, so that every compiler makes the same date.
-    const uint32_t day = UnsignedField(input);
-    const uint32_t month = UnsignedField(input);
-    const uint32_t year = UnsignedField(input);
-    const uint32_t hour = UnsignedField(input);
-    const uint32_t minute = UnsignedField(input);
-    return {day, month, year, hour, minute, UnsignedField(input)};
-}
-
-CRoom MakeRoom(FuzzInput& input)
-{
-    const int32_t number = SignedField(input);
-    return {number, SignedField(input)};
-}
-
-std::unique_ptr<CBasicClass> MakeObject(FuzzInput& input)
-{
-    switch (input.InRange(0, 3)) {
-    case 0:
-        return std::make_unique<CDate>(MakeDate(input));
-    case 1:
-        return std::make_unique<CRoom>(MakeRoom(input));
-    case 2: {
-        const CRoom room = MakeRoom(input);
-        return std::make_unique<CCashOffice>(room.GetNumberOfRoom(), room.GetArea(),
-                                             SignedField(input));
-    }
-    default: {
-        auto house = std::make_unique<CHouse>(MakeDate(input));
-        for (auto rooms = input.InRange<std::size_t>(0, 30); rooms != 0; --rooms) {
-            house->AddRoom(MakeRoom(input));
-        }
-        return house;
-    }
-    }
-}
 
 // The object's JSON or its text, edited in up to eight places: a character
 // replaced, put in or taken out, or a piece of the text copied elsewhere

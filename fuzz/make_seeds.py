@@ -10,7 +10,7 @@ import pathlib
 import random
 
 LENGTHS = [8, 16, 32, 64, 128, 256, 512, 768, 1024, 2048]
-TARGETS = {"protocol": 0, "reader": 1000}
+TARGETS = {"protocol": 0, "reader": 1000, "cbor": 2000}
 
 for target, base in TARGETS.items():
     corpus = pathlib.Path(__file__).resolve().parent / "corpus" / target

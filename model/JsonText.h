@@ -14,6 +14,7 @@
 
 #include "model/BasicClass.h"
 #include "model/ReadError.h"
+#include "model/detail/Descriptions.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +26,8 @@
 #include <string_view>
 
 // The format's name and version, which every document carries.
-inline constexpr std::string_view jsonFormatName = "house-object";
-inline constexpr uint64_t jsonFormatVersion = 1;
+inline constexpr std::string_view jsonFormatName = house_format::formatName;
+inline constexpr uint64_t jsonFormatVersion = house_format::formatVersion;
 // The longest text the readers take and ToJson writes: 256 MiB.
 inline constexpr std::size_t jsonTextLimit = std::size_t{256} << 20U;
 // The widest indent ToJson writes.
@@ -103,7 +104,6 @@ template <typename Class> [[nodiscard]] Class FromJsonAs(std::string_view text);
 // ---------------------------------------------------------------------------
 // How it is done: one description of each class drives a writer and a reader.
 
-#include "model/detail/Descriptions.h"
 #include "model/detail/DocumentReader.h"
 #include "model/detail/JsonParser.h"
 #include "model/detail/JsonRefusal.h"
@@ -115,15 +115,11 @@ template <typename Class> [[nodiscard]] Class FromJsonAs(std::string_view text);
 
 namespace house_json {
 
-// Calls `write` with the object as its own run-time class, one of the list's.
-template <typename Write, typename... Classes>
-void AsItsClass(const CBasicClass& object, const Write& write,
-                house_format::ClassList<Classes...> /*classes*/)
+// Calls `write` with the object as its own run-time class, refusing a class
+// that the format has no name for.
+template <typename Write> void AsItsClass(const CBasicClass& object, const Write& write)
 {
-    const bool written = ((typeid(object) == typeid(Classes) &&
-                           (write(dynamic_cast<const Classes&>(object)), true)) ||
-                          ...);
-    if (!written) {
+    if (!house_format::AsItsClass(object, write, house_format::DocumentClasses())) {
         throw Refusal::OfValue("/class", "the format has no class " + Quoted(object.ClassName()) +
                                              " derived from the library's");
     }
@@ -143,15 +139,10 @@ template <typename... Accepted> std::variant<Accepted...> ReadText(std::string_v
 }
 
 template <typename... Classes>
-std::unique_ptr<CBasicClass> ReadAnyText(std::string_view text,
-                                         house_format::ClassList<Classes...> /*classes*/)
+std::variant<Classes...> ReadText(std::string_view text,
+                                  house_format::ClassList<Classes...> /*classes*/)
 {
-    return std::visit(
-        [](auto&& object) -> std::unique_ptr<CBasicClass> {
-            using Class = std::decay_t<decltype(object)>;
-            return std::make_unique<Class>(std::forward<decltype(object)>(object));
-        },
-        ReadText<Classes...>(text));
+    return ReadText<Classes...>(text);
 }
 
 } // namespace house_json
@@ -173,16 +164,15 @@ inline std::string ToJson(const CBasicClass& object, int indent)
                                     " spaces");
     }
     std::string text;
-    house_json::AsItsClass(
-        object,
-        [&text, indent](const auto& exact) { text = house_json::DocumentText(exact, indent); },
-        house_format::DocumentClasses());
+    house_json::AsItsClass(object, [&text, indent](const auto& exact) {
+        text = house_json::DocumentText(exact, indent);
+    });
     return text;
 }
 
 inline std::unique_ptr<CBasicClass> FromJson(std::string_view text)
 {
-    return house_json::ReadAnyText(text, house_format::DocumentClasses());
+    return house_format::OwnedObject(house_json::ReadText(text, house_format::DocumentClasses()));
 }
 
 template <typename Class> Class FromJsonAs(std::string_view text)

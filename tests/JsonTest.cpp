@@ -3,6 +3,7 @@
 #include "model/Json.h"
 
 #include "CaseName.h"
+#include "DocumentObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,7 @@
 
 namespace {
 
-constexpr uint32_t lastUnsigned = 4294967295U;
-constexpr int32_t firstSigned = -2147483647 - 1;
-constexpr int32_t lastSigned = 2147483647;
-
-CHouse HouseOf(const CDate& founded, const std::vector<CRoom>& rooms)
-{
-    CHouse house(founded);
-    for (const CRoom& room : rooms) {
-        house.AddRoom(room);
-    }
-    return house;
-}
+using namespace document_objects;
 
 // The documents of one object of each class, as the format writes them.
 const std::string dateDocument =
@@ -48,12 +38,6 @@ const std::string houseDocument =
     R"({"format":"house-object","version":1,"class":"CHouse","object":{"dateOfFoundation":)"
     R"({"day":27,"month":12,"year":1978,"hour":0,"minute":0,"second":0},)"
     R"("rooms":[{"number":10,"area":20},{"number":11,"area":21}]}})";
-
-// The demo's first house, founded on 27.12.1978 with rooms 10/20 and 11/21.
-CHouse DemoHouse()
-{
-    return HouseOf(CDate(27, 12, 1978, 0, 0, 0), {CRoom(10, 20), CRoom(11, 21)});
-}
 
 // Each class writes exactly its document, compact or indented.
 TEST(JsonTest, WritesTheFormatsDocuments)
@@ -101,34 +85,6 @@ TEST(JsonTest, RefusesToWriteAClassTheFormatDoesNotName)
     } catch (const CJsonError& error) {
         EXPECT_EQ(error.Where(), "/class");
     }
-}
-
-// Objects of every class with values at the edges of their types, valid or
-// not, and houses of none to thousands of rooms.
-std::vector<std::unique_ptr<CBasicClass>> EdgeObjects()
-{
-    std::vector<std::unique_ptr<CBasicClass>> objects;
-    const std::vector<uint32_t> fields = {0, 1, 12, 13, 59, 60, lastUnsigned};
-    for (const uint32_t value : fields) {
-        objects.push_back(std::make_unique<CDate>(value, value, value, value, value, value));
-        objects.push_back(std::make_unique<CDate>(29, 2, value, 23, 59, value));
-    }
-    const std::vector<int32_t> values = {firstSigned, -4, -1, 0, 1, 100, 101, lastSigned};
-    for (const int32_t value : values) {
-        objects.push_back(std::make_unique<CRoom>(value, -value - 1));
-        objects.push_back(std::make_unique<CCashOffice>(-value - 1, value, value));
-    }
-    // A fixed seed, so that every run checks the same houses.
-    std::mt19937 generator(20261223); // NOLINT(cert-msc32-c,cert-msc51-cpp)
-    std::uniform_int_distribution<int32_t> anyValue(firstSigned, lastSigned);
-    for (const std::size_t rooms : {0U, 1U, 2U, 25U, 2000U}) {
-        CHouse house(CDate(31, 13, lastUnsigned, 0, 60, 0));
-        while (house.GetRoomCount() < rooms) {
-            house.AddRoom(CRoom(anyValue(generator), anyValue(generator) % 3));
-        }
-        objects.push_back(std::make_unique<CHouse>(house));
-    }
-    return objects;
 }
 
 // Reading back what was written gives an object of the same run-time class,
@@ -229,30 +185,6 @@ RefusalCase Syntax(const char* name, Reading reading, std::string text, std::str
                    std::size_t offset)
 {
     return {name, reading, std::move(text), std::move(pointer), offset, true, false};
-}
-
-// A refusal's message is for people and logs: valid UTF-8 with no control
-// character, short, however the input was broken.
-bool IsPrintableUtf8(std::string_view text)
-{
-    for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80                   ? 1
-                                   : lead >= 0xC2 && lead < 0xE0 ? 2
-                                   : lead >= 0xE0 && lead < 0xF0 ? 3
-                                   : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                                 : 0;
-        if (length == 0 || lead < 0x20 || lead == 0x7F || at + length > text.size()) {
-            return false;
-        }
-        for (std::size_t next = 1; next < length; ++next) {
-            if ((static_cast<unsigned char>(text[at + next]) & 0xC0U) != 0x80) {
-                return false;
-            }
-        }
-        at += length;
-    }
-    return true;
 }
 
 // What a refusal said, after checking that its message can be shown.

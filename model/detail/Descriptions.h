@@ -19,11 +19,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
+#include <variant>
 
 namespace house_format {
 
@@ -33,6 +36,10 @@ template <typename Class> struct Description;
 template <typename... Classes> struct ClassList {
 };
 using DocumentClasses = ClassList<CDate, CRoom, CCashOffice, CHouse>;
+
+// The format's name and version, which every document carries.
+inline constexpr std::string_view formatName = "house-object";
+inline constexpr uint64_t formatVersion = 1;
 
 // The document around an object: its members, in the order ToJson writes
 // them. It names the format and its version, then the object's class, then
@@ -113,6 +120,28 @@ template <> struct Description<CHouse> {
         return CHouse::FromRooms(dateOfFoundation, std::move(rooms));
     }
 };
+
+// Calls `write` with the object as its own run-time class, where that is one
+// of the list's; false where it is none (a class derived from one of them).
+template <typename Write, typename... Classes>
+bool AsItsClass(const CBasicClass& object, const Write& write, ClassList<Classes...> /*classes*/)
+{
+    return ((typeid(object) == typeid(Classes) &&
+             (write(dynamic_cast<const Classes&>(object)), true)) ||
+            ...);
+}
+
+// An object read as one of several classes, owned through the common base.
+template <typename... Classes>
+std::unique_ptr<CBasicClass> OwnedObject(std::variant<Classes...>&& read)
+{
+    return std::visit(
+        [](auto&& object) -> std::unique_ptr<CBasicClass> {
+            using Class = std::decay_t<decltype(object)>;
+            return std::make_unique<Class>(std::forward<decltype(object)>(object));
+        },
+        std::move(read));
+}
 
 // ---------------------------------------------------------------------------
 // What follows from the descriptions, and the checks the compiler makes of

@@ -400,13 +400,13 @@ void ReadObjectOf(std::size_t kind, Source& source, Path& path, std::optional<Re
 // The format's name, the envelope's first member.
 template <typename Source> void ReadFormatName(Source& source, const Path& path)
 {
-    const std::string expected = "the format's name " + Quoted(jsonFormatName);
+    const std::string expected = "the format's name " + Quoted(house_format::formatName);
     if (source.Next() != ValueKind::String) {
         RefuseValue(source, path, expected);
     }
     const std::size_t at = source.At();
     const StringValue name = source.TakeString();
-    if (!name.Is(jsonFormatName)) {
+    if (!name.Is(house_format::formatName)) {
         source.Refuse(path, at,
                       "expected " + expected + ", found the string " +
                           Quoted(name.head, name.size));
@@ -423,13 +423,13 @@ template <typename Source> void ReadVersion(Source& source, const Path& path)
     }
     const std::size_t at = source.At();
     const NumberValue version = source.TakeNumber();
-    if (version.integer && !version.negative && version.magnitude == jsonFormatVersion) {
+    if (version.integer && !version.negative && version.magnitude == house_format::formatVersion) {
         return;
     }
-    if (version.integer && !version.negative && version.magnitude > jsonFormatVersion) {
+    if (version.integer && !version.negative && version.magnitude > house_format::formatVersion) {
         source.Refuse(path, at,
                       "version " + version.Found() + " is newer than this reader's version " +
-                          std::to_string(jsonFormatVersion));
+                          std::to_string(house_format::formatVersion));
     }
     source.Refuse(path, at, "expected " + expected + ", found " + version.Found());
 }

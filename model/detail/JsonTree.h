@@ -62,8 +62,8 @@ template <typename Json, typename Class> Json DocumentTree(const Class& object)
 {
     using house_format::envelope;
     Json tree = Json::object();
-    tree[std::string(envelope.at(0))] = jsonFormatName;
-    tree[std::string(envelope.at(1))] = jsonFormatVersion;
+    tree[std::string(envelope.at(0))] = house_format::formatName;
+    tree[std::string(envelope.at(1))] = house_format::formatVersion;
     tree[std::string(envelope.at(2))] = house_format::Description<Class>::name;
     tree[std::string(envelope.at(3))] = TreeOf<Json>(object);
     return tree;
@@ -254,9 +254,7 @@ template <typename Class> struct Serializer {
     template <typename Json> static void to_json(Json& json, const Class& object)
     {
         std::optional<Json> tree;
-        AsItsClass(
-            object, [&tree](const auto& exact) { tree = DocumentTree<Json>(exact); },
-            house_format::DocumentClasses());
+        AsItsClass(object, [&tree](const auto& exact) { tree = DocumentTree<Json>(exact); });
         json = std::move(*tree);
     }
 

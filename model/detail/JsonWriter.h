@@ -308,9 +308,9 @@ void WriteDocument(Writer<Sink>& writer, const Class& object)
     using house_format::envelope;
     writer.Open("{");
     writer.Key(envelope.at(0), true);
-    writer.String(jsonFormatName);
+    writer.String(house_format::formatName);
     writer.Key(envelope.at(1), false);
-    writer.Number(jsonFormatVersion);
+    writer.Number(house_format::formatVersion);
     writer.Key(envelope.at(2), false);
     writer.String(house_format::Description<Class>::name);
     writer.Key(envelope.at(3), false);

@@ -1,10 +1,11 @@
 // Uses the installed library as a program would: through CBasicClass
 // pointers, the accessors, the standard containers, the clock conversions,
-// FromString, JSON texts, {fmt} and, where the suite says so, the JSON hooks
+// FromString, JSON texts, CBOR, {fmt} and, where the suite says so, the JSON hooks
 // and the zones components. Prints what it gets and fails when any text or result differs
 // from the expected one.
 #include "model/BasicClass.h"
 #include "model/CashOffice.h"
+#include "model/Cbor.h"
 #include "model/Date.h"
 #include "model/Format.h"
 #include "model/House.h"
@@ -109,6 +110,23 @@ void PrintJsonText(std::ostream& printed)
     }
 }
 
+// Every name of CBOR: writing, reading back as any class and as one, and the
+// error.
+void PrintCbor(std::ostream& printed)
+{
+    CHouse house(CDate(27, 12, 1978, 0, 0, 0));
+    house.AddRoom(CRoom(10, 20));
+    const std::vector<std::uint8_t> bytes = ToCbor(house);
+    const std::unique_ptr<CBasicClass> any = FromCbor(ToCbor(CCashOffice(11, 21, 2)));
+    printed << bytes.size() << ' ' << (FromCborAs<CHouse>(bytes) == house) << ' '
+            << any->ClassName() << ' ';
+    try {
+        (void)FromCborAs<CRoom>(ToCbor(CCashOffice(11, 21, 2)));
+    } catch (const CReadError& error) {
+        printed << error.Pointer() << ' ' << error.Offset().value_or(0) << '\n';
+    }
+}
+
 #if defined(HOUSE_CONSUMER_JSON)
 // A program's own nlohmann document holding a house.
 void PrintJsonHooks(std::ostream& printed)
@@ -149,6 +167,7 @@ int main()
     PrintValues(printed);
     PrintFarInstants(printed);
     PrintJsonText(printed);
+    PrintCbor(printed);
 #if defined(HOUSE_CONSUMER_JSON)
     PrintJsonHooks(printed);
 #endif
@@ -170,6 +189,7 @@ int main()
         "19.01.2038 - 03:14:08 1\n"
         "01.01.2100 - 00:00:00 1\n"
         "183 1 CCashOffice /class 45\n"
+        "134 1 CCashOffice /class 7\n"
 #if defined(HOUSE_CONSUMER_JSON)
         "1\n"
 #endif

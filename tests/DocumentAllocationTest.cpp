@@ -1,18 +1,23 @@
-// Running out of memory while writing or reading JSON: the 1st, 2nd, ...
+// Running out of memory while writing or reading documents, JSON and CBOR:
+// the 1st, 2nd, ...
 // allocation fails in turn until the operation completes. Each failure must
 // throw std::bad_alloc and nothing else, leak nothing and leave the target as
 // it was; the run that completes must give the fault-free result. The text
 // functions build no tree of the document; nlohmann's hooks do, and a tree's
 // destructor allocates (nlohmann/json issues 4653 and 5135), so that a failure
 // there ends the program: they are left out.
+#include "model/Cbor.h"
 #include "model/Json.h"
 
 #include "AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <string>
@@ -48,10 +53,19 @@ std::optional<std::string> RunWithFailure(const std::function<std::string()>& op
     }
 }
 
-TEST(JsonAllocationTest, EveryAllocationFailureThrowsBadAllocAlone)
+TEST(DocumentAllocationTest, EveryAllocationFailureThrowsBadAllocAlone)
 {
     const CHouse house = SomeHouse();
     const std::string text = ToJson(house, 2);
+    const std::vector<uint8_t> bytes = ToCbor(house);
+    // The last room made equal to the first: 1/20 in place of 30/20.
+    std::vector<uint8_t> repeatingBytes = bytes;
+    const std::vector<uint8_t> lastRoom = {0x66, 'n', 'u', 'm', 'b', 'e', 'r', 0x18, 30};
+    const auto last =
+        std::search(repeatingBytes.begin(), repeatingBytes.end(), lastRoom.begin(), lastRoom.end());
+    ASSERT_NE(last, repeatingBytes.end());
+    repeatingBytes.erase(std::next(last, 7), std::next(last, 9));
+    repeatingBytes.insert(std::next(last, 7), 1);
     CHouse target(CDate(1, 1, 2000, 0, 0, 0));
     const std::string targetBefore = target.ToString();
     const std::vector<std::pair<const char*, std::function<std::string()>>> operations = {
@@ -69,6 +83,33 @@ TEST(JsonAllocationTest, EveryAllocationFailureThrowsBadAllocAlone)
              try {
                  target = FromJsonAs<CHouse>(text.substr(0, text.size() - 1));
              } catch (const CJsonError& error) {
+                 return std::string(error.what());
+             }
+             return std::string("accepted");
+         }},
+        {"ToCbor", [&] { return std::to_string(ToCbor(house).size()); }},
+        {"FromCbor", [&] { return FromCbor(bytes)->ToString(); }},
+        {"FromCborAs",
+         [&] {
+             auto read = FromCborAs<CHouse>(bytes);
+             std::string result = read.ToString();
+             target = std::move(read);
+             return result;
+         }},
+        {"CborRefusal",
+         [&] {
+             try {
+                 target = FromCborAs<CHouse>(bytes.data(), bytes.size() - 1);
+             } catch (const CCborError& error) {
+                 return std::string(error.what());
+             }
+             return std::string("accepted");
+         }},
+        {"CborRepeatedRoom",
+         [&] {
+             try {
+                 target = FromCborAs<CHouse>(repeatingBytes);
+             } catch (const CCborError& error) {
                  return std::string(error.what());
              }
              return std::string("accepted");
@@ -98,7 +139,7 @@ TEST(JsonAllocationTest, EveryAllocationFailureThrowsBadAllocAlone)
 // pass the readers' limit (the 359 MB that a house of 25,000 rooms is at the
 // widest indent) is refused before any of it is made, and a key, string or
 // number of a mebibyte is named without being copied.
-TEST(JsonAllocationTest, RefusalsTakeNoMemoryForWhatTheyRefuse)
+TEST(DocumentAllocationTest, RefusalsTakeNoMemoryForWhatTheyRefuse)
 {
     CHouse::RoomList rooms;
     for (int32_t number = 0; number < 25000; ++number) {
@@ -117,15 +158,26 @@ TEST(JsonAllocationTest, RefusalsTakeNoMemoryForWhatTheyRefuse)
         {"LongVersion",
          R"({"format":"house-object","version":)" + std::string(mebibyte, '7') + "}"},
     };
+    // A count of four thousand million rooms, and a string of as many bytes,
+    // in a few bytes: the reader reserves nothing for what a length claims.
+    std::vector<uint8_t> claims = ToCbor(CHouse(CDate(27, 12, 1978, 0, 0, 0)));
+    const std::vector<uint8_t> noRooms = {0x65, 'r', 'o', 'o', 'm', 's', 0x80};
+    const auto roomsKey = std::search(claims.begin(), claims.end(), noRooms.begin(), noRooms.end());
+    ASSERT_NE(roomsKey, claims.end());
+    *std::next(roomsKey, 6) = 0x9a;
+    claims.insert(std::next(roomsKey, 7), {0xff, 0xff, 0xff, 0xff});
+    const std::vector<uint8_t> longString = {0x7a, 0xff, 0xff, 0xff, 0xff, 'C'};
     const auto bytesTakenBy = [](const std::function<void()>& refused) {
         const std::size_t before = allocation_counter::Bytes();
-        EXPECT_THROW(refused(), CJsonError);
+        EXPECT_THROW(refused(), CReadError);
         return allocation_counter::Bytes() - before;
     };
     EXPECT_LT(bytesTakenBy([&house] { (void)ToJson(house, jsonIndentLimit); }), 4096U);
     for (const auto& [name, text] : texts) {
         EXPECT_LT(bytesTakenBy([&text = text] { (void)FromJson(text); }), 4096U) << name;
     }
+    EXPECT_LT(bytesTakenBy([&claims] { (void)FromCbor(claims); }), 4096U);
+    EXPECT_LT(bytesTakenBy([&longString] { (void)FromCbor(longString); }), 4096U);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
-// Writes the documents that the JSON Schema test checks against the format's
-// schema: valid/*.json, as the writer writes an object of each class that
-// documents hold, and objects with values at the edges of their types,
-// compact and indented, and refused/*.json,
+// Writes the documents that the checks in other languages read: valid/*.json
+// and valid/*.cbor, as the writers write an object of each class that
+// documents hold, and objects with values at the edges of their types (the
+// JSON compact and indented), which the format's JSON Schema must take and
+// Python's cbor2 read as the JSON's value, in its canonical encoding; and
+// refused/*.json,
 // each a valid document changed in one place so that the readers refuse it,
 // in a way a schema can tell. Exits with 1 where a reader reads one of those.
 //
-// Usage: house_schema_documents FOLDER
+// Usage: house_document_files FOLDER
+#include "model/Cbor.h"
 #include "model/JsonText.h"
 
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,17 +39,20 @@ std::string Edit(std::string text, std::string_view from, std::string_view to)
 }
 
 // FOLDER/KIND/NAME.json
-std::string FileOf(const std::string& folder, std::string_view kind, const std::string& name)
+std::string FileOf(const std::string& folder, std::string_view kind, const std::string& name,
+                   std::string_view extension = ".json")
 {
     std::string file = folder;
-    file.append("/").append(kind).append("/").append(name).append(".json");
+    file.append("/").append(kind).append("/").append(name).append(extension);
     return file;
 }
 
-void Write(const std::string& path, const std::string& text)
+template <typename Bytes> void Write(const std::string& path, const Bytes& bytes)
 {
     std::ofstream file(path, std::ios::binary);
-    file << text;
+    for (const auto byte : bytes) {
+        file.put(static_cast<char>(byte));
+    }
     if (!file.flush()) {
         throw std::runtime_error("cannot write " + path);
     }
@@ -86,12 +93,23 @@ template <typename Class> Class SampleOf()
     }
 }
 
-template <typename... Classes>
-void AddSamples(std::vector<std::pair<std::string, std::string>>& documents,
-                house_format::ClassList<Classes...> /*classes*/)
+// An object, named, and the indent its JSON is written with.
+struct Written {
+    std::string name;
+    std::unique_ptr<CBasicClass> object;
+    int indent;
+};
+
+template <typename Class> Written Named(std::string name, const Class& object, int indent = -1)
 {
-    (documents.emplace_back("sample-" + std::string(house_format::Description<Classes>::name),
-                            ToJson(SampleOf<Classes>())),
+    return {std::move(name), std::make_unique<Class>(object), indent};
+}
+
+template <typename... Classes>
+void AddSamples(std::vector<Written>& objects, house_format::ClassList<Classes...> /*classes*/)
+{
+    (objects.push_back(Named("sample-" + std::string(house_format::Description<Classes>::name),
+                             SampleOf<Classes>())),
      ...);
 }
 
@@ -100,7 +118,7 @@ void AddSamples(std::vector<std::pair<std::string, std::string>>& documents,
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::cerr << "usage: house_schema_documents FOLDER\n";
+        std::cerr << "usage: house_document_files FOLDER\n";
         return 2;
     }
     // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): the argument
@@ -110,21 +128,22 @@ int main(int argc, char** argv)
         constexpr int32_t firstSigned = -2147483647 - 1;
         constexpr int32_t lastSigned = 2147483647;
         const CDate founded(27, 12, 1978, 0, 0, 0);
-        std::vector<std::pair<std::string, std::string>> valid = {
-            {"date", ToJson(founded)},
-            {"date-zero", ToJson(CDate(0, 0, 0, 0, 0, 0))},
-            {"date-last", ToJson(CDate(lastUnsigned, lastUnsigned, lastUnsigned, lastUnsigned,
-                                       lastUnsigned, lastUnsigned))},
-            {"room", ToJson(CRoom(10, 20))},
-            {"room-edges", ToJson(CRoom(firstSigned, lastSigned), 2)},
-            {"cash-office", ToJson(CCashOffice(10, 20, 1))},
-            {"cash-office-edges", ToJson(CCashOffice(lastSigned, -1, firstSigned), 4)},
-            {"house-empty", ToJson(CHouse(founded))},
-            {"house", ToJson(HouseOf(founded, {CRoom(10, 20), CRoom(11, 21)}), 2)},
-            {"house-edges",
-             ToJson(HouseOf(CDate(31, 13, lastUnsigned, 0, 60, 0),
-                            {CRoom(firstSigned, 0), CRoom(0, firstSigned), CRoom(lastSigned, 0)}))},
-        };
+        std::vector<Written> valid;
+        valid.push_back(Named("date", founded));
+        valid.push_back(Named("date-zero", CDate(0, 0, 0, 0, 0, 0)));
+        valid.push_back(Named("date-last", CDate(lastUnsigned, lastUnsigned, lastUnsigned,
+                                                 lastUnsigned, lastUnsigned, lastUnsigned)));
+        valid.push_back(Named("room", CRoom(10, 20)));
+        valid.push_back(Named("room-edges", CRoom(firstSigned, lastSigned), 2));
+        valid.push_back(Named("cash-office", CCashOffice(10, 20, 1)));
+        valid.push_back(Named("cash-office-edges", CCashOffice(lastSigned, -1, firstSigned), 4));
+        valid.push_back(Named("house-empty", CHouse(founded)));
+        valid.push_back(Named("house", HouseOf(founded, {CRoom(10, 20), CRoom(11, 21)}), 2));
+        valid.push_back(
+            Named("house-edges",
+                  HouseOf(CDate(31, 13, lastUnsigned, 0, 60, 0),
+                          {CRoom(firstSigned, 0), CRoom(0, firstSigned), CRoom(lastSigned, 0),
+                           CRoom(23, 24), CRoom(-24, -25), CRoom(255, 256), CRoom(65535, 65536)})));
         AddSamples(valid, house_format::DocumentClasses());
         const std::string room = ToJson(CRoom(10, 20));
         const std::string house = ToJson(HouseOf(founded, {CRoom(10, 20), CRoom(11, 21)}));
@@ -166,8 +185,9 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder + "/valid");
         std::filesystem::create_directories(folder + "/refused");
-        for (const auto& [name, text] : valid) {
-            Write(FileOf(folder, "valid", name), text);
+        for (const Written& written : valid) {
+            Write(FileOf(folder, "valid", written.name), ToJson(*written.object, written.indent));
+            Write(FileOf(folder, "valid", written.name, ".cbor"), ToCbor(*written.object));
         }
         for (const auto& [name, text] : refused) {
             bool read = true;

@@ -1,0 +1,46 @@
+#pragma once
+
+// How the CBOR reader and writer throw their refusals: as CCborError, with
+// the messages' places in their words. Included by model/Cbor.h, after
+// CCborError; not meant to be used on its own.
+
+#include "model/detail/Refusals.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace house_cbor {
+
+struct Refusal {
+    // Of an object ToCbor cannot write.
+    static CCborError OfObject(std::string_view pointer, std::string_view problem)
+    {
+        const std::string prefix = "house CBOR at \"";
+        return {prefix + std::string(pointer) + "\": " + std::string(problem),
+                {prefix.size(), pointer.size()},
+                CCborError::noOffset};
+    }
+
+    // In the bytes, at `offset`, while the value at `pointer` was read:
+    // `malformed` when the bytes are not as the format writes CBOR there (or
+    // too many).
+    static CCborError InBytes(std::size_t offset, std::string_view pointer,
+                              std::string_view problem, bool malformed)
+    {
+        const std::string bytes = std::to_string(offset);
+        if (!malformed) {
+            const std::string prefix = "house CBOR at \"";
+            return {prefix + std::string(pointer) + "\" (byte " + bytes +
+                        "): " + std::string(problem),
+                    {prefix.size(), pointer.size()},
+                    offset};
+        }
+        const std::string prefix = "house CBOR at byte " + bytes + ", in \"";
+        return {prefix + std::string(pointer) + "\": " + std::string(problem),
+                {prefix.size(), pointer.size()},
+                offset};
+    }
+};
+
+} // namespace house_cbor

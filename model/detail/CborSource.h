@@ -1,0 +1,437 @@
+#pragma once
+
+// CBOR bytes (RFC 8949) as a source of a document's values, for the document
+// reader (DocumentReader.h): each value read where the reader asks for it,
+// with its byte offset. It takes only what the format writes: well-formed
+// items with the shortest heads and definite lengths, text strings of UTF-8,
+// and keys that are text strings; every length is checked against the bytes
+// left before anything is read of it. Any other item (a byte string, a tag, a
+// floating-point or simple value) is a value the format has no place for.
+// Included by model/Cbor.h; not meant to be used on its own.
+
+#include "model/detail/CborRefusal.h"
+#include "model/detail/CborWriter.h"
+#include "model/detail/Descriptions.h"
+#include "model/detail/DocumentReader.h"
+#include "model/detail/Refusals.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+namespace house_cbor {
+
+using house_json::Key;
+using house_json::NumberValue;
+using house_json::Path;
+using house_json::StringValue;
+using house_json::ValueKind;
+
+// A head: its major type, its additional information, its value (a count,
+// a length, an integer's argument, a simple value), and its length in bytes.
+struct Head {
+    Major major;
+    uint8_t information;
+    uint64_t value;
+    std::size_t length;
+};
+
+// Reads the flat objects of bytes as ToCbor writes them from a copy of the
+// source's place, which the compiler keeps in registers: the map's head, each
+// key (bytes known when compiling, in the order of the encoding) and each
+// integer in its shortest head. GCC and clang are told to inline its steps.
+struct FlatCursor {
+    const uint8_t* data;
+    std::size_t size;
+    std::size_t next;
+
+    template <std::size_t count>
+    [[gnu::always_inline]] bool Bytes(const std::array<uint8_t, count>& expected) noexcept
+    {
+        if (size - next < count ||
+            !std::equal(expected.begin(), expected.end(),
+                        std::next(data, static_cast<std::ptrdiff_t>(next)))) {
+            return false;
+        }
+        next += count;
+        return true;
+    }
+
+    template <typename Integral> [[gnu::always_inline]] bool Integer(Integral& value) noexcept
+    {
+        if (next == size) {
+            return false;
+        }
+        const uint8_t lead = *std::next(data, static_cast<std::ptrdiff_t>(next));
+        const auto major = static_cast<uint8_t>(lead >> 5U);
+        const auto information = static_cast<uint8_t>(lead & 31U);
+        if (major > 1 || information > 27) {
+            return false;
+        }
+        uint64_t argument = information;
+        std::size_t length = 1;
+        if (information >= 24) {
+            length += std::size_t{1} << (information - 24U);
+            if (size - next < length) {
+                return false;
+            }
+            argument = 0;
+            for (std::size_t byte = 1; byte < length; ++byte) {
+                argument =
+                    argument << 8U | *std::next(data, static_cast<std::ptrdiff_t>(next + byte));
+            }
+            if (HeadLength(argument) != length) {
+                return false;
+            }
+        }
+        if (major == 1 && argument == std::numeric_limits<uint64_t>::max()) {
+            return false;
+        }
+        const std::optional<Integral> read = house_json::IntegerOf<Integral>(
+            {true, major == 1, major == 1 ? argument + 1 : argument, {}});
+        if (!read) {
+            return false;
+        }
+        value = *read;
+        next += length;
+        return true;
+    }
+
+    template <typename Class, std::size_t... positions>
+    [[gnu::always_inline]] std::optional<Class> Object(std::index_sequence<positions...> /*keys*/)
+    {
+        constexpr std::array<uint8_t, 1> head = {
+            static_cast<uint8_t>(static_cast<uint8_t>(Major::Map) << 5U | sizeof...(positions))};
+        std::tuple<house_format::MemberValue<Class, MemberAt<Class, positions>()>...> values;
+        if (Bytes(head) && ((Bytes(encodedKey<Class, MemberAt<Class, positions>()>) &&
+                             Integer(std::get<positions>(values))) &&
+                            ...)) {
+            return BuildFromKeyOrder<Class>(values,
+                                            std::make_index_sequence<sizeof...(positions)>());
+        }
+        return std::nullopt;
+    }
+
+    // The object from its members' values in the order of their keys.
+    template <typename Class, typename Values, std::size_t... members>
+    static Class BuildFromKeyOrder(const Values& values, std::index_sequence<members...> /*all*/)
+    {
+        return house_format::Description<Class>::Build(
+            std::get<PositionOf<Class>(members)>(values)...);
+    }
+
+    // Where the member stands in the order of the keys.
+    template <typename Class> static constexpr std::size_t PositionOf(std::size_t member) noexcept
+    {
+        constexpr auto order = KeyOrder(house_format::MemberNames<Class>());
+        std::size_t position = 0;
+        while (order.at(position) != member) {
+            ++position;
+        }
+        return position;
+    }
+};
+
+class Source {
+public:
+    Source(const uint8_t* data, std::size_t size, const Path& path) noexcept
+        : m_data(data), m_nSize(size), m_path(path)
+    {
+    }
+
+    ValueKind Next()
+    {
+        const Head head = ReadHead();
+        switch (head.major) {
+        case Major::Map:
+            return ValueKind::Object;
+        case Major::Array:
+            return ValueKind::Array;
+        case Major::TextString:
+            return ValueKind::String;
+        case Major::UnsignedInteger:
+        case Major::NegativeInteger:
+            return ValueKind::Number;
+        default:
+            return ValueKind::Other;
+        }
+    }
+
+    [[nodiscard]] std::size_t At() const noexcept { return m_next; }
+    [[nodiscard]] std::size_t EndAt() const noexcept { return m_nEndAt; }
+
+    [[noreturn]] static void Refuse(const Path& path, std::size_t at, std::string_view problem)
+    {
+        throw Refusal::InBytes(at, path.Pointer(), problem, false);
+    }
+
+    void EnterObject() { Enter(); }
+    void EnterArray() { Enter(); }
+
+    std::optional<Key> NextKey(bool /*first*/, std::string_view likely)
+    {
+        if (Left() == 0) {
+            Leave();
+            return std::nullopt;
+        }
+        --m_remaining.at(m_nDepth - 1);
+        const std::size_t at = m_next;
+        const Head head = ReadHead();
+        if (head.major != Major::TextString) {
+            Malformed("a map's key that is not a text string");
+        }
+        // A key whose bytes are those of the key expected is that key.
+        if (head.value == likely.size() &&
+            std::equal(likely.begin(), likely.end(), Bytes(m_next + head.length),
+                       [](char expected, uint8_t byte) {
+                           return static_cast<uint8_t>(expected) == byte;
+                       })) {
+            m_next += head.length + likely.size();
+            return Key{{likely, likely.size()}, at};
+        }
+        return Key{TakeString(), at};
+    }
+
+    bool NextElement(bool /*first*/)
+    {
+        if (Left() == 0) {
+            Leave();
+            return false;
+        }
+        --m_remaining.at(m_nDepth - 1);
+        return true;
+    }
+
+    NumberValue TakeNumber()
+    {
+        const Head head = ReadHead();
+        m_next += head.length;
+        if (head.major == Major::UnsignedInteger) {
+            return {true, false, head.value, {}};
+        }
+        // -1 - n: a magnitude of n + 1, which 64 bits hold but for the last.
+        if (head.value == std::numeric_limits<uint64_t>::max()) {
+            return {false, true, 0, "-18446744073709551616"};
+        }
+        return {true, true, head.value + 1, {}};
+    }
+
+    // A text string of UTF-8: its first bytes, and its length.
+    StringValue TakeString()
+    {
+        const Head head = ReadHead();
+        const std::size_t first = m_next + head.length;
+        const auto size = static_cast<std::size_t>(head.value);
+        for (std::size_t at = first; at < first + size;) {
+            const auto byte = *Bytes(at);
+            const std::size_t length =
+                byte < 0x80 ? 1
+                            : house_json::Utf8Length(std::string_view(
+                                  Chars(at), std::min<std::size_t>(4, first + size - at)));
+            if (length == 0) {
+                m_next = at;
+                Malformed("a text string that is not UTF-8");
+            }
+            at += length;
+        }
+        m_next = first + size;
+        return {std::string_view(Chars(first), std::min(size, house_json::stringHeadSize)), size};
+    }
+
+    // The value that Next() found, read to its end, as a message names it.
+    std::string Describe()
+    {
+        const Head head = ReadHead();
+        switch (head.major) {
+        case Major::Map:
+            return "a map";
+        case Major::Array:
+            return "an array";
+        case Major::TextString: {
+            const StringValue text = TakeString();
+            return "the string " + house_json::Quoted(text.head, text.size);
+        }
+        case Major::UnsignedInteger:
+        case Major::NegativeInteger:
+            return TakeNumber().Found();
+        case Major::ByteString:
+            return "a byte string";
+        case Major::Tag:
+            return "a tag";
+        case Major::Simple:
+            break;
+        }
+        constexpr uint8_t falseValue = 20;
+        constexpr uint8_t undefinedValue = 23;
+        constexpr std::array<std::string_view, 4> named = {"false", "true", "null", "undefined"};
+        if (head.information >= falseValue && head.information <= undefinedValue) {
+            return std::string(named.at(head.information - falseValue));
+        }
+        if (head.information >= 25) {
+            return "a floating-point number";
+        }
+        return "the simple value " + std::to_string(head.value);
+    }
+
+    void Finish() const
+    {
+        if (m_next != m_nSize) {
+            Malformed("more bytes after the document");
+        }
+    }
+
+    // The quick way to an object all of whose members are integers, as
+    // ToCbor writes it: gives the object, or nothing and nothing read.
+    static constexpr bool offersFlatObjects = true;
+
+    template <typename Class> std::optional<Class> ReadFlat()
+    {
+        FlatCursor cursor{m_data, m_nSize, m_next};
+        std::optional<Class> object =
+            cursor.Object<Class>(std::make_index_sequence<house_format::MemberCount<Class>()>());
+        if (object) {
+            m_next = cursor.next;
+        }
+        return object;
+    }
+
+    // The elements of the array just entered, while they are flat objects as
+    // ToCbor writes them, up to `most`: appended, and their count given.
+    template <typename Element, typename Container>
+    std::size_t ReadFlatElements(Container& elements, std::size_t most)
+    {
+        FlatCursor cursor{m_data, m_nSize, m_next};
+        const uint64_t left = Left();
+        std::size_t count = 0;
+        for (; count < most && count < left; ++count) {
+            const std::size_t before = cursor.next;
+            std::optional<Element> element = cursor.Object<Element>(
+                std::make_index_sequence<house_format::MemberCount<Element>()>());
+            if (!element) {
+                cursor.next = before;
+                break;
+            }
+            elements.push_back(std::move(*element));
+        }
+        m_next = cursor.next;
+        m_remaining.at(m_nDepth - 1) -= count;
+        return count;
+    }
+
+    // Where the source is, to come back to.
+    struct State {
+        std::size_t next;
+        std::array<uint64_t, 8> remaining;
+        std::size_t depth;
+    };
+    [[nodiscard]] State Mark() const noexcept { return {m_next, m_remaining, m_nDepth}; }
+    void Rewind(const State& state) noexcept
+    {
+        m_next = state.next;
+        m_remaining = state.remaining;
+        m_nDepth = state.depth;
+    }
+
+private:
+    // The head at the next byte, checked to be as the format writes it, and
+    // that what it counts fits in the bytes left.
+    [[nodiscard]] Head ReadHead() const
+    {
+        if (m_next == m_nSize) {
+            Malformed("the bytes end where a value begins");
+        }
+        const uint8_t lead = *Bytes(m_next);
+        Head head{static_cast<Major>(lead >> 5U), static_cast<uint8_t>(lead & 31U), 0, 1};
+        head.value = head.information;
+        if (head.information == 31) {
+            Malformed(head.major == Major::Simple
+                          ? "a break, where no item of indefinite length ends"
+                          : "an indefinite length, which the format does not use");
+        }
+        if (head.information > 27) {
+            Malformed("a head of reserved additional information");
+        }
+        if (head.information >= 24) {
+            head.length += std::size_t{1} << (head.information - 24U);
+            if (m_nSize - m_next < head.length) {
+                Malformed("the bytes end inside a head");
+            }
+            head.value = 0;
+            for (std::size_t byte = 1; byte < head.length; ++byte) {
+                head.value = head.value << 8U | *Bytes(m_next + byte);
+            }
+            // A floating-point number's bits are no count, and a simple value
+            // in a byte of its own is one from 32 on.
+            if (head.major == Major::Simple) {
+                if (head.information == 24 && head.value < 32) {
+                    Malformed("a simple value below 32 in a byte of its own");
+                }
+            } else if (HeadLength(head.value) != head.length) {
+                Malformed("a head longer than its value needs");
+            }
+        }
+        const std::size_t left = m_nSize - m_next - head.length;
+        if ((head.major == Major::TextString || head.major == Major::ByteString) &&
+            head.value > left) {
+            Malformed("a string of " + std::to_string(head.value) + " bytes, where " +
+                      std::to_string(left) + " are left");
+        }
+        // Every element takes a byte at least, every entry of a map two.
+        const uint64_t each = head.major == Major::Map ? 2 : 1;
+        if ((head.major == Major::Array || head.major == Major::Map) && head.value > left / each) {
+            Malformed("a count of " + std::to_string(head.value) + ", where " +
+                      std::to_string(left) + " bytes are left");
+        }
+        return head;
+    }
+
+    void Enter()
+    {
+        const Head head = ReadHead();
+        m_next += head.length;
+        m_remaining.at(m_nDepth++) = head.value;
+    }
+
+    void Leave() noexcept
+    {
+        m_nEndAt = m_next;
+        --m_nDepth;
+    }
+
+    [[nodiscard]] uint64_t Left() const noexcept { return m_remaining.at(m_nDepth - 1); }
+
+    [[nodiscard]] const uint8_t* Bytes(std::size_t at) const noexcept
+    {
+        return std::next(m_data, static_cast<std::ptrdiff_t>(at));
+    }
+
+    // The same bytes as characters, which a string's are.
+    [[nodiscard]] const char* Chars(std::size_t at) const noexcept
+    {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bytes seen as chars
+        return reinterpret_cast<const char*>(Bytes(at));
+    }
+
+    [[noreturn]] void Malformed(const std::string& problem) const
+    {
+        throw Refusal::InBytes(m_next, m_path.Pointer(), problem, true);
+    }
+
+    const uint8_t* m_data;
+    std::size_t m_nSize;
+    const Path& m_path;
+    std::size_t m_next = 0;
+    std::size_t m_nEndAt = 0;
+    // The entries or elements left in each map or array entered.
+    std::array<uint64_t, 8> m_remaining{};
+    std::size_t m_nDepth = 0;
+};
+
+} // namespace house_cbor

@@ -1,0 +1,393 @@
+// Saving objects in CBOR and reading them back: ToCbor, FromCbor and
+// FromCborAs, checked against nlohmann's CBOR reader and writer.
+#include "model/Cbor.h"
+#include "model/Json.h"
+
+#include "CaseName.h"
+#include "DocumentObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+using namespace document_objects;
+using Bytes = std::vector<uint8_t>;
+
+// Bytes written in hexadecimal, with spaces where they help the eye.
+Bytes FromHex(std::string_view hex)
+{
+    Bytes bytes;
+    std::string digits;
+    for (const char digit : hex) {
+        if (std::isxdigit(static_cast<unsigned char>(digit)) != 0) {
+            digits += digit;
+        }
+    }
+    for (std::size_t at = 0; at + 1 < digits.size(); at += 2) {
+        bytes.push_back(static_cast<uint8_t>(std::stoul(digits.substr(at, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::string ToHex(const Bytes& bytes)
+{
+    constexpr std::string_view hex = "0123456789abcdef";
+    std::string text;
+    for (const uint8_t byte : bytes) {
+        text += hex.at(byte >> 4U);
+        text += hex.at(byte & 15U);
+    }
+    return text;
+}
+
+// The documents of a room and of the demo's house, as the format writes them:
+// each map's keys in the order of their encodings, by length, then bytes.
+const std::string roomHex = "a4 65 636c617373 65 43526f6f6d"               // "class": "CRoom"
+                            " 66 666f726d6174 6c 686f7573652d6f626a656374" // "format"
+                            " 66 6f626a656374 a2"                          // "object": {
+                            " 64 61726561 14"                              //   "area": 20
+                            " 66 6e756d626572 0a"                          //   "number": 10 }
+                            " 67 76657273696f6e 01";                       // "version": 1
+const std::string dateHex = "a6 63 646179 18 1b"                           // "day": 27
+                            " 64 686f7572 00"                              // "hour": 0
+                            " 64 79656172 19 07ba"                         // "year": 1978
+                            " 65 6d6f6e7468 0c"                            // "month": 12
+                            " 66 6d696e757465 00"                          // "minute": 0
+                            " 66 7365636f6e64 00";                         // "second": 0
+const std::string houseHex = "a4 65 636c617373 66 43486f757365"
+                             " 66 666f726d6174 6c 686f7573652d6f626a656374"
+                             " 66 6f626a656374 a2"
+                             " 65 726f6f6d73 82" // "rooms": [
+                             " a2 64 61726561 14 66 6e756d626572 0a"
+                             " a2 64 61726561 15 66 6e756d626572 0b"
+                             " 70 646174654f66466f756e646174696f6e " + // "dateOfFoundation"
+                             dateHex +
+                             " 67 76657273696f6e 01";
+
+// Each class writes exactly its document, the shortest head for each integer.
+TEST(CborTest, WritesTheFormatsDocuments)
+{
+    EXPECT_EQ(ToHex(ToCbor(CRoom(10, 20))), ToHex(FromHex(roomHex)));
+    EXPECT_EQ(ToHex(ToCbor(DemoHouse())), ToHex(FromHex(houseHex)));
+    // The area's head at the edges of each length: a room's document holds
+    // its area right after the key "area".
+    struct Head {
+        int32_t area;
+        const char* hex;
+    };
+    const std::vector<Head> heads = {{0, "00"},
+                                     {23, "17"},
+                                     {24, "1818"},
+                                     {255, "18ff"},
+                                     {256, "190100"},
+                                     {65535, "19ffff"},
+                                     {65536, "1a00010000"},
+                                     {lastSigned, "1a7fffffff"},
+                                     {-1, "20"},
+                                     {-24, "37"},
+                                     {-25, "3818"},
+                                     {-256, "38ff"},
+                                     {-257, "390100"},
+                                     {firstSigned, "3a7fffffff"}};
+    for (const Head& head : heads) {
+        const std::string written = ToHex(ToCbor(CRoom(10, head.area)));
+        EXPECT_NE(written.find("6461726561" + std::string(head.hex) + "666e756d626572"),
+                  std::string::npos)
+            << head.area << ": " << written;
+    }
+    EXPECT_NE(ToHex(ToCbor(CDate(lastUnsigned, 1, 1, 1, 1, 1))).find("636461791affffffff"),
+              std::string::npos);
+}
+
+// Every object reads back as itself, of its own class, from the same bytes
+// every time; nlohmann reads them as the tree of the object's JSON, and its
+// own CBOR of that tree, in any key order, reads back as the object too.
+TEST(CborTest, EveryObjectSurvivesItsBytes)
+{
+    for (const auto& object : EdgeObjects()) {
+        const Bytes bytes = ToCbor(*object);
+        const std::unique_ptr<CBasicClass> back = FromCbor(bytes);
+        ASSERT_NE(back, nullptr);
+        const CBasicClass& original = *object;
+        const CBasicClass& read = *back;
+        EXPECT_EQ(typeid(read), typeid(original));
+        EXPECT_TRUE(back->IsEqual(object.get()) && object->IsEqual(back.get()));
+        EXPECT_EQ(ToCbor(*back), bytes);
+        const nlohmann::json tree = nlohmann::json::parse(ToJson(*object));
+        EXPECT_EQ(nlohmann::json::from_cbor(bytes), tree);
+        EXPECT_TRUE(FromCbor(nlohmann::json::to_cbor(tree))->IsEqual(object.get()));
+        const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(ToJson(*object));
+        EXPECT_TRUE(FromCbor(nlohmann::ordered_json::to_cbor(ordered))->IsEqual(object.get()));
+        EXPECT_LT(bytes.size(), ToJson(*object).size());
+    }
+    EXPECT_EQ(FromCborAs<CHouse>(FromHex(houseHex)), DemoHouse());
+    EXPECT_EQ(FromCborAs<CRoom>(FromHex(roomHex)), CRoom(10, 20));
+}
+
+// Which reader a refusal row goes through.
+enum class Reading { Any, Room, House };
+
+struct RefusalCase {
+    const char* name;
+    Reading reading;
+    Bytes bytes;
+    std::string pointer;
+    std::size_t offset;
+    // Whether the bytes are not as the format writes CBOR at `offset`, rather
+    // than a value the format has no place for.
+    bool malformed;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusalCase& refusal)
+{
+    return out << refusal.name;
+}
+
+// Where `part` first stands in `text`, both hexadecimal, at a whole byte.
+std::size_t ByteAt(const std::string& text, const std::string& part, std::size_t from = 0)
+{
+    std::size_t at = text.find(part, from);
+    while (at != std::string::npos && at % 2 != 0) {
+        at = text.find(part, at + 1);
+    }
+    return at;
+}
+
+// `hex` with its one occurrence of `from` replaced by `to`, all in
+// hexadecimal; the table is built before any test runs, so that a row whose
+// edit is not in its document stops the program.
+Bytes Edit(const std::string& hex, std::string_view from, std::string_view to)
+{
+    const std::string text = ToHex(FromHex(hex));
+    const std::string cut = ToHex(FromHex(from));
+    const std::size_t at = ByteAt(text, cut);
+    if (at == std::string::npos || ByteAt(text, cut, at + 2) != std::string::npos) {
+        throw std::invalid_argument("a CBOR row edits " + std::string(from) +
+                                    ", which its document does not hold once");
+    }
+    return FromHex(text.substr(0, at) + ToHex(FromHex(to)) + text.substr(at + cut.size()));
+}
+
+// A row refused at the first byte of `place` (hexadecimal) in its bytes.
+RefusalCase At(const char* name, Reading reading, Bytes bytes, std::string pointer,
+               std::string_view place, bool malformed)
+{
+    const std::string text = ToHex(bytes);
+    const std::size_t at = ByteAt(text, ToHex(FromHex(place)));
+    if (at == std::string::npos) {
+        throw std::invalid_argument("a CBOR row's place " + std::string(place) +
+                                    " is not in its bytes");
+    }
+    return {name, reading, std::move(bytes), std::move(pointer), at / 2, malformed};
+}
+
+// A row refused at byte `offset`.
+RefusalCase AtByte(const char* name, Reading reading, Bytes bytes, std::string pointer,
+                   std::size_t offset, bool malformed)
+{
+    return {name, reading, std::move(bytes), std::move(pointer), offset, malformed};
+}
+
+class CborRefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+// Each rule of the format refuses a valid document changed in one place, with
+// CCborError alone, saying where, and the target left as it was.
+TEST_P(CborRefusalTest, RefusesTheBytesAndSaysWhere)
+{
+    const RefusalCase& row = GetParam();
+    std::optional<CCborError> refused;
+    CRoom room(1, 1);
+    CHouse house(CDate(1, 1, 2000, 0, 0, 0));
+    const std::string roomBefore = room.ToString();
+    const std::string houseBefore = house.ToString();
+    try {
+        switch (row.reading) {
+        case Reading::Any:
+            (void)FromCbor(row.bytes);
+            break;
+        case Reading::Room:
+            room = FromCborAs<CRoom>(row.bytes);
+            break;
+        case Reading::House:
+            house = FromCborAs<CHouse>(row.bytes);
+            break;
+        }
+    } catch (const CCborError& error) {
+        refused = error;
+    }
+    ASSERT_TRUE(refused.has_value()) << "accepted";
+    EXPECT_EQ(refused->Pointer(), row.pointer) << refused->what();
+    EXPECT_EQ(refused->Offset(), row.offset) << refused->what();
+    const std::string message = refused->what();
+    EXPECT_EQ(message.rfind("house CBOR at byte ", 0) == 0, row.malformed) << message;
+    EXPECT_TRUE(IsPrintableUtf8(message)) << message;
+    EXPECT_LT(message.size(), 1024U);
+    EXPECT_EQ(room.ToString(), roomBefore);
+    EXPECT_EQ(house.ToString(), houseBefore);
+}
+
+// The value of a room's area, in hexadecimal, as the edits below find it.
+constexpr std::string_view area = "64 61726561 14";
+
+Bytes RoomWithArea(std::string_view value)
+{
+    return Edit(roomHex, area, "64 61726561" + std::string(value));
+}
+
+std::string Repeated(std::string_view text, std::size_t times)
+{
+    std::string repeated;
+    for (std::size_t time = 0; time < times; ++time) {
+        repeated += text;
+    }
+    return repeated;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, CborRefusalTest,
+    testing::Values(
+        // Bytes that are not as the format writes CBOR.
+        AtByte("Nothing", Reading::Any, {}, "", 0, true),
+        AtByte("CutShort", Reading::Any, FromHex(roomHex.substr(0, roomHex.find(" 6c "))),
+               "/format", 20, true),
+        At("StringPastTheEnd", Reading::Room, Edit(roomHex, "65 43526f6f6d", "78 64 43526f6f6d"),
+           "/class", "78 64", true),
+        At("CountPastTheEnd", Reading::House,
+           Edit(houseHex, "65 726f6f6d73 82", "65 726f6f6d73 9a ffffffff"), "/object/rooms",
+           "9a ffffffff", true),
+        At("HeadLongerThanNeeded", Reading::Any,
+           Edit(roomHex, "67 76657273696f6e 01", "67 76657273696f6e 18 01"), "/version", "18 01",
+           true),
+        At("CountLongerThanNeeded", Reading::Room,
+           Edit(roomHex, "66 6f626a656374 a2", "66 6f626a656374 b8 02"), "/object", "b8 02", true),
+        At("IndefiniteMap", Reading::Room,
+           Edit(roomHex, "66 6f626a656374 a2 64 61726561 14 66 6e756d626572 0a",
+                "66 6f626a656374 bf 64 61726561 14 66 6e756d626572 0a ff"),
+           "/object", "bf", true),
+        At("IndefiniteString", Reading::Room, Edit(roomHex, "65 43526f6f6d", "7f 65 43526f6f6d ff"),
+           "/class", "7f", true),
+        At("ReservedInformation", Reading::Room, RoomWithArea("1c"), "/object/area", "1c 66", true),
+        At("Break", Reading::Room, RoomWithArea("ff"), "/object/area", "ff 66", true),
+        At("SimpleValueWrittenLong", Reading::Room, RoomWithArea("f8 10"), "/object/area", "f8 10",
+           true),
+        At("KeyNotUtf8", Reading::Room, Edit(roomHex, "64 61726561", "64 6172ff61"), "/object",
+           "ff", true),
+        At("StringNotUtf8", Reading::Room, Edit(roomHex, "65 43526f6f6d", "65 4352ff6f6d"),
+           "/class", "ff", true),
+        At("KeyNotAString", Reading::Room, Edit(roomHex, "64 61726561 14", "01 14"), "/object",
+           "01 14", true),
+        AtByte("MoreAfterTheDocument", Reading::Room, FromHex(roomHex + " 00"), "", 64, true),
+        // Values the format has no place for.
+        At("Tag", Reading::Room, RoomWithArea("c1 14"), "/object/area", "c1 14", false),
+        At("FloatingPoint", Reading::Room, RoomWithArea("f9 3c00"), "/object/area", "f9", false),
+        At("True", Reading::Room, RoomWithArea("f5"), "/object/area", "f5", false),
+        At("Null", Reading::Room, RoomWithArea("f6"), "/object/area", "f6", false),
+        At("Undefined", Reading::Room, RoomWithArea("f7"), "/object/area", "f7", false),
+        At("SimpleValue", Reading::Room, RoomWithArea("f8 20"), "/object/area", "f8 20", false),
+        At("ByteString", Reading::Room, Edit(roomHex, "65 43526f6f6d", "45 43526f6f6d"), "/class",
+           "45", false),
+        At("PastSigned", Reading::Room, RoomWithArea("1a 80000000"), "/object/area", "1a 80000000",
+           false),
+        At("BelowSigned", Reading::Room, RoomWithArea("3a 80000000"), "/object/area", "3a 80000000",
+           false),
+        At("BelowEveryInteger", Reading::Room, RoomWithArea("3b ffffffffffffffff"), "/object/area",
+           "3b ffffffffffffffff", false),
+        At("NegativeUnsigned", Reading::House, Edit(houseHex, "63 646179 18 1b", "63 646179 20"),
+           "/object/dateOfFoundation/day", "20 64 686f7572", false),
+        At("NestedDeeper", Reading::Room, RoomWithArea(Repeated("81", 100000) + "00"),
+           "/object/area", "81", false),
+        At("RepeatedKey", Reading::Room,
+           Edit(roomHex, "a2 64 61726561 14", "a3 64 61726561 14 64 61726561 14"), "/object",
+           "64 61726561 14 66", false),
+        At("UnknownKey", Reading::Room,
+           Edit(roomHex, "a2 64 61726561 14", "a3 64 61726561 14 61 78 01"), "/object", "61 78",
+           false),
+        At("MissingKey", Reading::Room, Edit(roomHex, "a2 64 61726561 14", "a1"), "/object",
+           "67 76657273696f6e", false),
+        At("NewerVersion", Reading::Any,
+           Edit(roomHex, "67 76657273696f6e 01", "67 76657273696f6e 02"), "/version", "02", false),
+        At("OtherClass", Reading::Room, ToCbor(CCashOffice(10, 20, 1)), "/class",
+           "6b 43436173684f6666696365", false),
+        At("ObjectBeforeClass", Reading::Any,
+           FromHex("a4 66 6f626a656374 a2 64 61726561 14 66 6e756d626572 0a"
+                   " 65 636c617373 65 43526f6f6d 66 666f726d6174 6c 686f7573652d6f626a656374"
+                   " 67 76657273696f6e 01"),
+           "/object", "66 6f626a656374", false),
+        At("TwoEqualRooms", Reading::House,
+           Edit(houseHex, "a2 64 61726561 15 66 6e756d626572 0b",
+                "a2 64 61726561 14 66 6e756d626572 0a"),
+           "/object/rooms/1", "a2 64 61726561 14 66 6e756d626572 0a 70", false)),
+    CaseName());
+
+// The bytes of an input past the size limit are refused before any is read;
+// up to the limit, they are read.
+TEST(CborTest, RefusesInputPastTheSizeLimit)
+{
+    Bytes bytes(cborSizeLimit + 1, 0);
+    try {
+        (void)FromCbor(bytes);
+        ADD_FAILURE() << "read";
+    } catch (const CCborError& error) {
+        EXPECT_EQ(error.Offset(), cborSizeLimit);
+        EXPECT_NE(std::string(error.what()).find("limit"), std::string::npos);
+    }
+    bytes.pop_back();
+    try {
+        (void)FromCbor(bytes);
+        ADD_FAILURE() << "read";
+    } catch (const CCborError& error) {
+        // 00 is the integer 0, where the document's map is expected.
+        EXPECT_EQ(error.Offset(), 0U) << error.what();
+    }
+}
+
+// The messages say what is wrong, where: a newer version names both.
+TEST(CborTest, RefusalsSayWhatIsWrong)
+{
+    const std::vector<std::pair<Bytes, std::string>> messages = {
+        {Edit(roomHex, "67 76657273696f6e 01", "67 76657273696f6e 02"),
+         "house CBOR at \"/version\" (byte 63): version 2 is newer than this reader's version 1"},
+        {RoomWithArea("f9 3c00"), "house CBOR at \"/object/area\" (byte 46): expected an integer "
+                                  "from -2147483648 to 2147483647, found a floating-point number"},
+        {Edit(roomHex, "67 76657273696f6e 01", "67 76657273696f6e 18 01"),
+         "house CBOR at byte 63, in \"/version\": a head longer than its value needs"},
+    };
+    for (const auto& [bytes, message] : messages) {
+        try {
+            (void)FromCbor(bytes);
+            ADD_FAILURE() << message;
+        } catch (const CCborError& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
+}
+
+// Either form's refusal can be caught as a CReadError.
+TEST(CborTest, RefusalsShareTheReadersBase)
+{
+    const auto pointerOf = [](const auto& read) {
+        try {
+            read();
+        } catch (const CReadError& error) {
+            return std::string(error.Pointer());
+        }
+        return std::string("accepted");
+    };
+    EXPECT_EQ(pointerOf([] { (void)FromCborAs<CRoom>(ToCbor(CCashOffice(1, 2, 3))); }), "/class");
+    EXPECT_EQ(pointerOf([] { (void)FromJsonAs<CRoom>(ToJson(CCashOffice(1, 2, 3))); }), "/class");
+}
+
+} // namespace
