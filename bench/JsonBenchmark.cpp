@@ -9,10 +9,14 @@
 //     json::parse: the floor of any reader built on it;
 //   Json/Write: ToJson beside nlohmann's dump of an equivalent prebuilt tree
 //     (an ordered_json, whose dump gives the very same bytes);
+//   Cbor/Read, Cbor/Write: FromCborAs<CHouse> and ToCbor beside json::parse
+//     of the same house's JSON text and dump of its tree, with the size of
+//     the bytes beside that of the compact JSON;
 //   HouseText/FromString: CHouse::FromString beside the house's own ToString,
 //     on the same houses.
 // The argument is the number of rooms. Each benchmark checks its results
 // before timing, so that a wrong answer cannot pass for a fast one.
+#include "model/Cbor.h"
 #include "model/Date.h"
 #include "model/House.h"
 #include "model/Json.h"
@@ -144,6 +148,31 @@ void SaxModel(benchmark::State& state)
     }
 }
 
+void CborReadModel(benchmark::State& state)
+{
+    const CHouse house = HouseOf(state.range(0));
+    const std::vector<uint8_t> bytes = ToCbor(house);
+    if (FromCborAs<CHouse>(bytes).ToString() != house.ToString()) {
+        state.SkipWithError("the bytes did not read back as their house");
+        return;
+    }
+    const AllocationsPerIteration allocations;
+    for ([[maybe_unused]] auto iteration : state) {
+        benchmark::DoNotOptimize(FromCborAs<CHouse>(bytes));
+    }
+    allocations.Report(state, "allocs_per_read");
+    state.counters["size_of_json"] =
+        static_cast<double>(bytes.size()) / static_cast<double>(ToJson(house).size());
+}
+
+void CborWriteModel(benchmark::State& state)
+{
+    const CHouse house = HouseOf(state.range(0));
+    for ([[maybe_unused]] auto iteration : state) {
+        benchmark::DoNotOptimize(ToCbor(house));
+    }
+}
+
 void ReadBaseline(benchmark::State& state)
 {
     const std::string text = ToJson(HouseOf(state.range(0)));
@@ -215,6 +244,10 @@ BENCHMARK(SaxModel)->Name("Json/Sax/model")->Arg(1000)->Arg(100000);
 BENCHMARK(ReadBaseline)->Name("Json/Sax/baseline")->Arg(1000)->Arg(100000);
 BENCHMARK(WriteModel)->Name("Json/Write/model")->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK(WriteBaseline)->Name("Json/Write/baseline")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(CborReadModel)->Name("Cbor/Read/model")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(ReadBaseline)->Name("Cbor/Read/baseline")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(CborWriteModel)->Name("Cbor/Write/model")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(WriteBaseline)->Name("Cbor/Write/baseline")->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK(FromStringModel)->Name("HouseText/FromString/model")->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK(FromStringBaseline)
     ->Name("HouseText/FromString/baseline")
