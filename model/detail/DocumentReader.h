@@ -400,15 +400,16 @@ void ReadObjectOf(std::size_t kind, Source& source, Path& path, std::optional<Re
 // The format's name, the envelope's first member.
 template <typename Source> void ReadFormatName(Source& source, const Path& path)
 {
-    const std::string expected = "the format's name " + Quoted(house_format::formatName);
+    // The messages are made only for a refusal: a document read costs none.
+    const auto expected = [] { return "the format's name " + Quoted(house_format::formatName); };
     if (source.Next() != ValueKind::String) {
-        RefuseValue(source, path, expected);
+        RefuseValue(source, path, expected());
     }
     const std::size_t at = source.At();
     const StringValue name = source.TakeString();
     if (!name.Is(house_format::formatName)) {
         source.Refuse(path, at,
-                      "expected " + expected + ", found the string " +
+                      "expected " + expected() + ", found the string " +
                           Quoted(name.head, name.size));
     }
 }
@@ -417,7 +418,7 @@ template <typename Source> void ReadFormatName(Source& source, const Path& path)
 // beside it.
 template <typename Source> void ReadVersion(Source& source, const Path& path)
 {
-    const std::string expected = "the format's version, a whole number from 1";
+    constexpr std::string_view expected = "the format's version, a whole number from 1";
     if (source.Next() != ValueKind::Number) {
         RefuseValue(source, path, expected);
     }
@@ -431,7 +432,7 @@ template <typename Source> void ReadVersion(Source& source, const Path& path)
                       "version " + version.Found() + " is newer than this reader's version " +
                           std::to_string(house_format::formatVersion));
     }
-    source.Refuse(path, at, "expected " + expected + ", found " + version.Found());
+    source.Refuse(path, at, "expected " + std::string(expected) + ", found " + version.Found());
 }
 
 // The class's name, one of those accepted: gives its place among them.
@@ -440,9 +441,8 @@ std::size_t ReadClassName(Source& source, const Path& path)
 {
     constexpr std::array<std::string_view, sizeof...(Accepted)> classNames = {
         house_format::Description<Accepted>::name...};
-    const std::string expected = ClassNamesExpected<Accepted...>();
     if (source.Next() != ValueKind::String) {
-        RefuseValue(source, path, expected);
+        RefuseValue(source, path, ClassNamesExpected<Accepted...>());
     }
     const std::size_t at = source.At();
     const StringValue name = source.TakeString();
@@ -451,7 +451,7 @@ std::size_t ReadClassName(Source& source, const Path& path)
                      [&name](std::string_view candidate) { return name.Is(candidate); });
     if (named == classNames.end()) {
         source.Refuse(path, at,
-                      "expected " + expected + ", found the string " +
+                      "expected " + ClassNamesExpected<Accepted...>() + ", found the string " +
                           Quoted(name.head, name.size));
     }
     return static_cast<std::size_t>(named - classNames.begin());
