@@ -1,5 +1,5 @@
 // A libFuzzer target for reading objects back from CBOR (FromCbor,
-// FromCborAs). Any bytes must give either an object that writes back to
+// FromCborAs, CCborSequenceReader). Any bytes must give either an object that writes back to
 // bytes the reader reads again, as the same object and the same bytes, or a
 // refusal: CCborError alone, whose message of under 1 KiB says where, at an
 // offset within the bytes. nlohmann's json::from_cbor checks the reader: the
@@ -13,6 +13,7 @@
 // corpus under any compiler.
 #include "model/BasicClass.h"
 #include "model/Cbor.h"
+#include "model/CborFiles.h"
 #include "model/Json.h"
 
 #include "FuzzInput.h"
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -103,6 +105,35 @@ template <typename Class> void CheckReadAs(const Bytes& bytes, const CBasicClass
     }
 }
 
+// The bytes as a CBOR sequence: each call gives an object, a refusal or the
+// end, which comes within a call per byte and one more; a document that
+// FromCbor reads is a sequence of itself alone.
+void CheckSequence(const Bytes& bytes, const CBasicClass* read)
+{
+    std::istringstream stream(std::string(bytes.begin(), bytes.end()));
+    CCborSequenceReader reader(stream);
+    std::vector<std::unique_ptr<CBasicClass>> items;
+    for (std::size_t calls = 0;; ++calls) {
+        Check(calls <= bytes.size() + 1, "a sequence ends within a call per byte");
+        try {
+            std::unique_ptr<CBasicClass> object = reader.Next();
+            if (!object) {
+                break;
+            }
+            items.push_back(std::move(object));
+        } catch (const CCborError& error) {
+            CheckRefusal(error, bytes);
+        }
+    }
+    if (read != nullptr) {
+        Check(items.size() == 1, "a document is a sequence of itself alone");
+        const CBasicClass& original = *read;
+        const CBasicClass& item = *items.front();
+        Check(typeid(item) == typeid(original) && item.IsEqual(read),
+              "a document is a sequence of itself alone");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -136,5 +167,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     CheckReadAs<CRoom>(bytes, read.get());
     CheckReadAs<CCashOffice>(bytes, read.get());
     CheckReadAs<CHouse>(bytes, read.get());
+    CheckSequence(bytes, read.get());
     return 0;
 }

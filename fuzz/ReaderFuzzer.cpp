@@ -1,5 +1,6 @@
 // A libFuzzer target for reading objects back: from JSON (FromJson,
-// FromJsonAs and nlohmann's hooks) and from their texts (FromString). Any
+// FromJsonAs, nlohmann's hooks and CJsonLinesReader, which must read each
+// line as FromJson reads it alone) and from their texts (FromString). Any
 // bytes must give either an object that writes back to a document the readers
 // accept again, as the same object, or a refusal: CJsonError from the JSON
 // readers, nothing from FromString. The JSON reader is the format's own, and
@@ -19,6 +20,7 @@
 #include "model/Date.h"
 #include "model/House.h"
 #include "model/Json.h"
+#include "model/JsonFiles.h"
 #include "model/Room.h"
 
 #include "FuzzInput.h"
@@ -32,6 +34,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -96,6 +99,11 @@ template <typename Class> bool IsOfClass(const CBasicClass& object)
     return typeid(object) == typeid(Class);
 }
 
+bool IsSameClass(const CBasicClass& one, const CBasicClass& other)
+{
+    return typeid(one) == typeid(other);
+}
+
 // Reads the text as a `Class`: the same object the class-blind reader gave,
 // or a refusal where it gave none or another class, from the text and from a
 // tree of it.
@@ -156,6 +164,35 @@ void CheckJson(const std::string& text)
     CheckReadAs<CHouse>(text, read.get(), parsed);
 }
 
+// The text as JSON Lines: each line gives what FromJson makes of it alone,
+// the same object or a refusal, and the reader ends after the last line.
+void CheckLines(const std::string& text)
+{
+    std::istringstream stream(text);
+    CJsonLinesReader reader(stream);
+    for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t feed = text.find('\n', begin);
+        const std::string line =
+            text.substr(begin, feed == std::string::npos ? feed : feed - begin);
+        begin = feed == std::string::npos ? text.size() : feed + 1;
+        std::unique_ptr<CBasicClass> alone;
+        try {
+            alone = FromJson(line);
+        } catch (const CJsonError&) {
+            alone = nullptr;
+        }
+        try {
+            const std::unique_ptr<CBasicClass> object = reader.Next();
+            Check(alone && object && IsSameClass(*object, *alone) && object->IsEqual(alone.get()),
+                  "a line reads as its text alone does");
+        } catch (const CJsonError& error) {
+            CheckRefusal(error, &text);
+            Check(!alone, "a line is refused only where its text alone is");
+        }
+    }
+    Check(reader.Next() == nullptr, "the reader ends after the last line");
+}
+
 template <typename Class> void CheckTextOf(const std::string& text)
 {
     if (const std::optional<Class> object = Class::FromString(text)) {
@@ -171,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     const bool asItIs = input.InRange(0, 7) == 0;
     const std::string text = asItIs ? input.Rest() : EditedText(input);
     CheckJson(text);
+    CheckLines(text);
     CheckTextOf<CDate>(text);
     CheckTextOf<CRoom>(text);
     CheckTextOf<CCashOffice>(text);

@@ -125,24 +125,27 @@ template <typename Write> void AsItsClass(const CBasicClass& object, const Write
     }
 }
 
-template <typename... Accepted> std::variant<Accepted...> ReadText(std::string_view text)
+// Reads the document in `text`, whose places are counted from `origin`.
+template <typename... Accepted>
+std::variant<Accepted...> ReadText(std::string_view text, const Origin& origin = {})
 {
     if (text.size() > jsonTextLimit) {
         throw Refusal::InText(text, jsonTextLimit, "",
                               "the text is longer than the limit of " +
                                   std::to_string(jsonTextLimit) + " bytes",
-                              true);
+                              true, origin);
     }
     Path path;
-    TextSource source(text, path);
+    TextSource source(text, path, origin);
     return ReadDocument<Accepted...>(source, path);
 }
 
 template <typename... Classes>
 std::variant<Classes...> ReadText(std::string_view text,
-                                  house_format::ClassList<Classes...> /*classes*/)
+                                  house_format::ClassList<Classes...> /*classes*/,
+                                  const Origin& origin = {})
 {
-    return ReadText<Classes...>(text);
+    return ReadText<Classes...>(text, origin);
 }
 
 } // namespace house_json

@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace document_objects {
@@ -35,6 +36,19 @@ inline CHouse HouseOf(const CDate& founded, const std::vector<CRoom>& rooms)
 inline CHouse DemoHouse()
 {
     return HouseOf(CDate(27, 12, 1978, 0, 0, 0), {CRoom(10, 20), CRoom(11, 21)});
+}
+
+// A house of `rooms` rooms, which `version` tells from the others of its size:
+// founded in the year 2000 + `version`, room n having the area n * `version`.
+inline CHouse NumberedHouse(std::size_t rooms, int32_t version)
+{
+    CHouse::RoomList list;
+    for (std::size_t room = 1; room <= rooms; ++room) {
+        const auto number = static_cast<int32_t>(room);
+        list.emplace_back(number, number * version);
+    }
+    return *CHouse::FromRooms(CDate(1, 1, 2000 + static_cast<uint32_t>(version), 0, 0, 0),
+                              std::move(list));
 }
 
 // Objects of every class with values at the edges of their types, valid or

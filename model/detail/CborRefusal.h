@@ -24,22 +24,26 @@ struct Refusal {
 
     // In the bytes, at `offset`, while the value at `pointer` was read:
     // `malformed` when the bytes are not as the format writes CBOR there (or
-    // too many).
+    // too many). Offsets are counted from `origin`, and a record of a
+    // sequence is named by its own.
     static CCborError InBytes(std::size_t offset, std::string_view pointer,
-                              std::string_view problem, bool malformed)
+                              std::string_view problem, bool malformed,
+                              const house_json::Origin& origin = {})
     {
-        const std::string bytes = std::to_string(offset);
+        const std::string bytes =
+            std::to_string(origin.offset + offset) +
+            (origin.record ? ", in the record at byte " + std::to_string(origin.offset) : "");
         if (!malformed) {
             const std::string prefix = "house CBOR at \"";
             return {prefix + std::string(pointer) + "\" (byte " + bytes +
                         "): " + std::string(problem),
                     {prefix.size(), pointer.size()},
-                    offset};
+                    origin.offset + offset};
         }
         const std::string prefix = "house CBOR at byte " + bytes + ", in \"";
         return {prefix + std::string(pointer) + "\": " + std::string(problem),
                 {prefix.size(), pointer.size()},
-                offset};
+                origin.offset + offset};
     }
 };
 

@@ -30,6 +30,7 @@ namespace house_cbor {
 
 using house_json::Key;
 using house_json::NumberValue;
+using house_json::Origin;
 using house_json::Path;
 using house_json::StringValue;
 using house_json::ValueKind;
@@ -141,8 +142,11 @@ struct FlatCursor {
 
 class Source {
 public:
-    Source(const uint8_t* data, std::size_t size, const Path& path) noexcept
-        : m_data(data), m_nSize(size), m_path(path)
+    // The bytes of one document, or with `origin.record`, the bytes from the
+    // start of a record of a sequence, which may go on past its end.
+    Source(const uint8_t* data, std::size_t size, const Path& path,
+           const Origin& origin = {}) noexcept
+        : m_data(data), m_nSize(size), m_path(path), m_origin(origin)
     {
     }
 
@@ -167,9 +171,9 @@ public:
     [[nodiscard]] std::size_t At() const noexcept { return m_next; }
     [[nodiscard]] std::size_t EndAt() const noexcept { return m_nEndAt; }
 
-    [[noreturn]] static void Refuse(const Path& path, std::size_t at, std::string_view problem)
+    [[noreturn]] void Refuse(const Path& path, std::size_t at, std::string_view problem) const
     {
-        throw Refusal::InBytes(at, path.Pointer(), problem, false);
+        throw Refusal::InBytes(at, path.Pointer(), problem, false, m_origin);
     }
 
     void EnterObject() { Enter(); }
@@ -282,7 +286,7 @@ public:
 
     void Finish() const
     {
-        if (m_next != m_nSize) {
+        if (!m_origin.record && m_next != m_nSize) {
             Malformed("more bytes after the document");
         }
     }
@@ -421,12 +425,13 @@ private:
 
     [[noreturn]] void Malformed(const std::string& problem) const
     {
-        throw Refusal::InBytes(m_next, m_path.Pointer(), problem, true);
+        throw Refusal::InBytes(m_next, m_path.Pointer(), problem, true, m_origin);
     }
 
     const uint8_t* m_data;
     std::size_t m_nSize;
     const Path& m_path;
+    Origin m_origin;
     std::size_t m_next = 0;
     std::size_t m_nEndAt = 0;
     // The entries or elements left in each map or array entered.

@@ -117,7 +117,8 @@ struct FlatCursor {
 
 class TextSource {
 public:
-    TextSource(std::string_view text, const Path& path) noexcept : m_text(text), m_path(path)
+    TextSource(std::string_view text, const Path& path, const Origin& origin = {}) noexcept
+        : m_text(text), m_path(path), m_origin(origin)
     {
         constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
         if (m_text.substr(0, byteOrderMark.size()) == byteOrderMark) {
@@ -151,7 +152,7 @@ public:
 
     [[noreturn]] void Refuse(const Path& path, std::size_t at, std::string_view problem) const
     {
-        throw Refusal::InText(m_text, at, path.Pointer(), problem, false);
+        throw Refusal::InText(m_text, at, path.Pointer(), problem, false, m_origin);
     }
 
     // The quick way to an object all of whose members are integers (see
@@ -519,11 +520,13 @@ private:
     [[noreturn]] void Fail(std::string_view problem) const
     {
         throw Refusal::InText(m_text, m_next, m_path.Pointer(),
-                              "syntax error, " + std::string(problem) + ", found " + Found(), true);
+                              "syntax error, " + std::string(problem) + ", found " + Found(), true,
+                              m_origin);
     }
 
     std::string_view m_text;
     const Path& m_path;
+    Origin m_origin;
     std::size_t m_next = 0;
     std::size_t m_nEndAt = 0;
     std::array<char, stringHeadSize> m_head{};

@@ -25,26 +25,27 @@ struct Refusal {
 
     // In a text, at byte `offset`, while the value at `pointer` was read:
     // `notJson` when the text is no JSON there (or too long), which Where()
-    // then gives as the offset.
+    // then gives as the offset. Lines and offsets are counted from `origin`.
     static CJsonError InText(std::string_view text, std::size_t offset, std::string_view pointer,
-                             std::string_view problem, bool notJson)
+                             std::string_view problem, bool notJson, const Origin& origin = {})
     {
         const auto [line, column] = LineAndColumn(text, offset);
         const std::string place =
-            "line " + std::to_string(line) + ", column " + std::to_string(column);
+            "line " + std::to_string(origin.line - 1 + line) + ", column " + std::to_string(column);
+        const std::size_t at = origin.offset + offset;
         if (!notJson) {
             const std::string prefix = "house JSON at \"";
             const CJsonError::Span where{prefix.size(), pointer.size()};
             return {prefix + std::string(pointer) + "\" (" + place + "): " + std::string(problem),
-                    where, where, offset};
+                    where, where, at};
         }
         const std::string prefix = "house JSON at byte ";
-        const std::string bytes = std::to_string(offset);
+        const std::string bytes = std::to_string(at);
         const std::string middle = " (" + place + "), in \"";
         return {prefix + bytes + middle + std::string(pointer) + "\": " + std::string(problem),
                 {prefix.size(), bytes.size()},
                 {prefix.size() + bytes.size() + middle.size(), pointer.size()},
-                offset};
+                at};
     }
 
     static CJsonError AtByte(std::size_t offset, std::string_view problem)

@@ -133,6 +133,16 @@ inline std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view text,
     return {line, characters + 1};
 }
 
+// Where a document begins in a stream that holds many, so that a refusal's
+// places are the stream's: a line of JSON Lines at its line and the offset of
+// its first byte, an item of a CBOR sequence at its offset. A document read
+// on its own begins at line 1, byte 0, and is no record of a sequence.
+struct Origin {
+    std::size_t line = 1;
+    std::size_t offset = 0;
+    bool record = false;
+};
+
 // Where a tree's values are: nowhere in a text.
 inline constexpr std::size_t inATree = std::numeric_limits<std::size_t>::max();
 

@@ -1,0 +1,44 @@
+#pragma once
+
+// Whole files, saved so that nothing is lost when a save is cut short, and
+// read back within a limit. The document functions (SaveJsonFile,
+// LoadCborFile and the rest) are built on these; they work for any contents.
+
+#include "model/Export.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace house_files {
+
+// Replaces the file at `path` with `contents`, so that whenever the program
+// dies or the disk fills, the path holds either the old contents or the new
+// ones, whole: writes a new file in the same folder, syncs it to the disk,
+// renames it over the old one and syncs the folder. The new file keeps the
+// old one's permissions (a new path gets 0666 less the umask); a symbolic
+// link at `path` is replaced by the file, not followed.
+// Throws std::filesystem::filesystem_error naming `path` for any failure (no
+// such folder, no permission, a full disk, a folder at `path`). Until the
+// rename, a failure leaves the old file as it was and removes the new one; a
+// folder that cannot be synced after it is reported too, with the new
+// contents in place.
+HOUSE_MODEL_EXPORT void ReplaceContents(const std::filesystem::path& path,
+                                        std::string_view contents);
+HOUSE_MODEL_EXPORT void ReplaceContents(const std::filesystem::path& path,
+                                        const std::vector<std::uint8_t>& contents);
+
+// Reads the whole file at `path` into `contents` and gives true, or gives
+// false, having read no more than `limit` bytes and changed nothing, when the
+// file holds more than `limit` bytes. Throws
+// std::filesystem::filesystem_error naming `path` for a file that cannot be
+// read (no such file, no permission, a folder).
+HOUSE_MODEL_EXPORT bool ReadContents(const std::filesystem::path& path, std::size_t limit,
+                                     std::string& contents);
+HOUSE_MODEL_EXPORT bool ReadContents(const std::filesystem::path& path, std::size_t limit,
+                                     std::vector<std::uint8_t>& contents);
+
+} // namespace house_files

@@ -1,0 +1,145 @@
+#pragma once
+
+// How the stream functions of model/JsonFiles.h and model/CborFiles.h read:
+// a stream's bytes in blocks, as they come, within a limit. Not meant to be
+// used on its own.
+
+#include <algorithm>
+#include <cstddef>
+#include <ios>
+#include <istream>
+#include <streambuf>
+#include <string_view>
+#include <vector>
+
+namespace house_files {
+
+// What a read takes from a stream at once, if the stream has it.
+inline constexpr std::size_t streamBlock = std::size_t{64} << 10U;
+
+// Reads into `into` what the stream has at hand, up to `room` bytes, waiting
+// only while it has nothing: a pipe's records come as they are written.
+// Gives 0 at the stream's end, where it sets eofbit. Throws
+// std::ios_base::failure for a stream that has failed.
+inline std::size_t ReadSome(std::istream& stream, char* into, std::size_t room)
+{
+    if (stream.fail() || stream.rdbuf() == nullptr) {
+        throw std::ios_base::failure("the stream cannot be read: it has failed");
+    }
+    std::streambuf& buffer = *stream.rdbuf();
+    std::streamsize atHand = buffer.in_avail();
+    if (atHand <= 0) {
+        if (std::streambuf::traits_type::eq_int_type(buffer.sgetc(),
+                                                     std::streambuf::traits_type::eof())) {
+            stream.setstate(std::ios_base::eofbit);
+            return 0;
+        }
+        atHand = std::max<std::streamsize>(buffer.in_avail(), 1);
+    }
+    const auto wanted =
+        static_cast<std::streamsize>(std::min(room, static_cast<std::size_t>(atHand)));
+    return static_cast<std::size_t>(buffer.sgetn(into, wanted));
+}
+
+// Reads the stream to its end into `contents` and gives true, or gives false,
+// having read a little past `limit` bytes, when it holds more.
+template <typename Bytes> bool ReadToEnd(std::istream& stream, std::size_t limit, Bytes& contents)
+{
+    Bytes read;
+    for (;;) {
+        const std::size_t filled = read.size();
+        read.resize(filled + streamBlock);
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bytes read as chars
+        auto* const into = reinterpret_cast<char*>(&read.at(filled));
+        const std::size_t got = ReadSome(stream, into, streamBlock);
+        read.resize(filled + got);
+        if (read.size() > limit) {
+            return false;
+        }
+        if (got == 0) {
+            contents.swap(read);
+            return true;
+        }
+    }
+}
+
+// The bytes of a stream from where its reader has come to, read as they are
+// needed and let go as they are used. The block read last stays at hand until
+// the next read.
+class StreamBlocks {
+public:
+    explicit StreamBlocks(std::istream& stream) noexcept : m_stream(stream) {}
+
+    // The bytes read and not yet used.
+    [[nodiscard]] std::string_view AtHand() const noexcept
+    {
+        return {std::next(m_bytes.data(), static_cast<std::ptrdiff_t>(m_nBegin)),
+                m_nEnd - m_nBegin};
+    }
+
+    // Where AtHand() begins in the stream, counted from where reading began.
+    [[nodiscard]] std::size_t Offset() const noexcept { return m_nOffset; }
+
+    // Reads at least `least` bytes more, waiting for them, then what the
+    // stream has ready, up to `most` in all, keeping those at hand: false
+    // when it read none (at the stream's end, or with nothing ready and
+    // `least` 0).
+    bool ReadMore(std::size_t least, std::size_t most)
+    {
+        const std::size_t kept = m_nEnd - m_nBegin;
+        if (m_bytes.size() - m_nEnd < most) {
+            // Moved to the front, into room for them and `most` more.
+            std::copy(std::next(m_bytes.begin(), static_cast<std::ptrdiff_t>(m_nBegin)),
+                      std::next(m_bytes.begin(), static_cast<std::ptrdiff_t>(m_nEnd)),
+                      m_bytes.begin());
+            m_nBegin = 0;
+            m_nEnd = kept;
+            // Room for a few blocks, so that the bytes at hand move seldom.
+            if (m_bytes.size() - m_nEnd < most) {
+                m_bytes.resize(std::max({m_nEnd + most, 2 * m_bytes.size(), 4 * streamBlock}));
+            }
+        }
+        const std::size_t start = m_nEnd;
+        while (m_nEnd - start < most && (m_nEnd - start < least || Ready())) {
+            const std::size_t got =
+                ReadSome(m_stream, &m_bytes.at(m_nEnd), most - (m_nEnd - start));
+            if (got == 0) {
+                break;
+            }
+            m_nEnd += got;
+        }
+        return m_nEnd > start;
+    }
+
+    // Once fewer than half a block are at hand, reads a block more of what
+    // the stream has ready, waiting only when none are at hand.
+    void TopUp()
+    {
+        const std::size_t atHand = m_nEnd - m_nBegin;
+        if (atHand < streamBlock / 2) {
+            ReadMore(atHand == 0 ? 1 : 0, streamBlock);
+        }
+    }
+
+    // Lets go of the first `count` bytes at hand.
+    void Use(std::size_t count) noexcept
+    {
+        m_nBegin += count;
+        m_nOffset += count;
+    }
+
+private:
+    // Whether the stream has bytes that a read takes without waiting.
+    [[nodiscard]] bool Ready() const
+    {
+        return m_stream.good() && m_stream.rdbuf() != nullptr && m_stream.rdbuf()->in_avail() > 0;
+    }
+
+    std::istream& m_stream;
+    std::vector<char> m_bytes;
+    std::size_t m_nBegin = 0;
+    std::size_t m_nEnd = 0;
+    std::size_t m_nOffset = 0;
+};
+
+} // namespace house_files

@@ -1,0 +1,662 @@
+// Documents in streams and files, one or many, in both forms: round trips,
+// refusals as the in-memory readers give them, saves cut short by a full disk
+// or a killed program, failures of the file system, and sequences with bad
+// records among good ones.
+#include "model/CborFiles.h"
+#include "model/JsonFiles.h"
+
+#include "DocumentObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using document_objects::EdgeObjects;
+using document_objects::NumberedHouse;
+
+// Each form's functions under one set of names, so that one test covers both.
+// A document's bytes are held in a std::string in either form.
+struct JsonForm {
+    using Error = CJsonError;
+    using SequenceReader = CJsonLinesReader;
+    static constexpr const char* name = "json";
+
+    static std::string Bytes(const CBasicClass& object) { return ToJson(object); }
+    static std::unique_ptr<CBasicClass> FromBytes(const std::string& bytes)
+    {
+        return FromJson(bytes);
+    }
+    static void Write(std::ostream& stream, const CBasicClass& object)
+    {
+        WriteJson(stream, object);
+    }
+    static std::unique_ptr<CBasicClass> Read(std::istream& stream) { return ReadJson(stream); }
+    static void Save(const fs::path& path, const CBasicClass& object)
+    {
+        SaveJsonFile(path, object);
+    }
+    static std::unique_ptr<CBasicClass> Load(const fs::path& path) { return LoadJsonFile(path); }
+    template <typename Class> static Class LoadAs(const fs::path& path)
+    {
+        return LoadJsonFileAs<Class>(path);
+    }
+    static void WriteItem(std::ostream& stream, const CBasicClass& object)
+    {
+        WriteJsonLine(stream, object);
+    }
+    // An object as it stands in a sequence.
+    static std::string Item(const CBasicClass& object) { return ToJson(object) + "\n"; }
+};
+
+struct CborForm {
+    using Error = CCborError;
+    using SequenceReader = CCborSequenceReader;
+    static constexpr const char* name = "cbor";
+
+    static std::string Bytes(const CBasicClass& object)
+    {
+        const std::vector<std::uint8_t> bytes = ToCbor(object);
+        return {bytes.begin(), bytes.end()};
+    }
+    static std::unique_ptr<CBasicClass> FromBytes(const std::string& bytes)
+    {
+        return FromCbor(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    }
+    static void Write(std::ostream& stream, const CBasicClass& object)
+    {
+        WriteCbor(stream, object);
+    }
+    static std::unique_ptr<CBasicClass> Read(std::istream& stream) { return ReadCbor(stream); }
+    static void Save(const fs::path& path, const CBasicClass& object)
+    {
+        SaveCborFile(path, object);
+    }
+    static std::unique_ptr<CBasicClass> Load(const fs::path& path) { return LoadCborFile(path); }
+    template <typename Class> static Class LoadAs(const fs::path& path)
+    {
+        return LoadCborFileAs<Class>(path);
+    }
+    static void WriteItem(std::ostream& stream, const CBasicClass& object)
+    {
+        WriteCborItem(stream, object);
+    }
+    static std::string Item(const CBasicClass& object) { return Bytes(object); }
+};
+
+// The refusal a function throws, as text: "" for none.
+template <typename Error> std::string RefusalOf(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// A stream buffer that hands out its bytes a few at a time and never says
+// that more are ready, as a pipe does while its writer is slow.
+class TrickleBuffer : public std::streambuf {
+public:
+    explicit TrickleBuffer(std::string bytes, std::size_t most)
+        : m_bytes(std::move(bytes)), m_nMost(most)
+    {
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (m_nNext == m_bytes.size()) {
+            return traits_type::eof();
+        }
+        const std::size_t count = std::min(m_nMost, m_bytes.size() - m_nNext);
+        char* const first = &m_bytes.at(m_nNext);
+        setg(first, first, std::next(first, static_cast<std::ptrdiff_t>(count)));
+        m_nNext += count;
+        return traits_type::to_int_type(*first);
+    }
+    std::streamsize showmanyc() override { return 0; }
+
+private:
+    std::string m_bytes;
+    std::size_t m_nMost;
+    std::size_t m_nNext = 0;
+};
+
+// Runs a test's body in each form, tracing which.
+template <typename Body> void InBothForms(const Body& body)
+{
+    {
+        SCOPED_TRACE("JSON");
+        body(JsonForm{});
+    }
+    {
+        SCOPED_TRACE("CBOR");
+        body(CborForm{});
+    }
+}
+
+TEST(DocumentStreams, GiveBackEveryObjectAsTheBytesInMemory)
+{
+    InBothForms([](auto form) {
+        using Form = decltype(form);
+        for (const auto& object : EdgeObjects()) {
+            std::stringstream stream;
+            Form::Write(stream, *object);
+            ASSERT_EQ(stream.str(), Form::Bytes(*object));
+            const std::unique_ptr<CBasicClass> read = Form::Read(stream);
+            EXPECT_EQ(read->ClassName(), object->ClassName());
+            EXPECT_TRUE(read->IsEqual(object.get())) << object->ToString();
+            EXPECT_TRUE(stream.eof());
+        }
+    });
+}
+
+TEST(DocumentStreams, RefuseWhatTheReaderInMemoryRefuses)
+{
+    InBothForms([](auto form) {
+        using Form = decltype(form);
+        using Error = typename Form::Error;
+        const std::string room = Form::Bytes(CRoom(10, 20));
+        // None, half a document, two, and one of another format.
+        const std::vector<std::string> refused = {"", room.substr(0, room.size() / 2), room + room,
+                                                  Form::Bytes(CDate(1, 2, 3, 4, 5, 6)).substr(1)};
+        for (const std::string& bytes : refused) {
+            std::istringstream stream(bytes);
+            const std::string inMemory =
+                RefusalOf<Error>([&bytes] { (void)Form::FromBytes(bytes); });
+            ASSERT_FALSE(inMemory.empty());
+            EXPECT_EQ(RefusalOf<Error>([&stream] { (void)Form::Read(stream); }), inMemory);
+        }
+        std::istringstream failed(room);
+        failed.setstate(std::ios_base::failbit);
+        EXPECT_THROW((void)Form::Read(failed), std::ios_base::failure);
+    });
+}
+
+// A folder of its own for each test, removed after it.
+class DocumentFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = ::testing::TempDir() + "house-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        // Open to an unprivileged user, for the tests of permissions.
+        fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    [[nodiscard]] const fs::path& Folder() const { return m_folder; }
+
+    // A folder of its own within the test's, as open as the test's.
+    [[nodiscard]] fs::path FolderFor(const std::string& name) const
+    {
+        fs::path folder = m_folder / name;
+        fs::create_directory(folder);
+        fs::permissions(folder, fs::status(m_folder).permissions());
+        return folder;
+    }
+
+    // The names in a folder, sorted.
+    static std::vector<std::string> NamesIn(const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::string Contents(const fs::path& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    static void Put(const fs::path& path, const std::string& contents)
+    {
+        std::ofstream(path, std::ios::binary) << contents;
+    }
+
+private:
+    fs::path m_folder;
+};
+
+TEST_F(DocumentFiles, SaveExactlyTheDocumentAndLoadIt)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        const fs::path path = folder / "house";
+        const CHouse house = NumberedHouse(3, 1);
+        Form::Save(path, house);
+        EXPECT_EQ(Contents(path), Form::Bytes(house));
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
+        EXPECT_TRUE(Form::Load(path)->IsEqual(&house));
+        EXPECT_EQ(Form::template LoadAs<CHouse>(path), house);
+        EXPECT_THROW((void)Form::template LoadAs<CRoom>(path), typename Form::Error);
+
+        // Saved again over it, keeping its permissions.
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        const CCashOffice office(10, 20, 3);
+        Form::Save(path, office);
+        EXPECT_EQ(Contents(path), Form::Bytes(office));
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
+    });
+}
+
+TEST_F(DocumentFiles, RefuseADocumentAsTheReaderInMemoryDoes)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        using Error = typename Form::Error;
+        const fs::path path = folder / "refused";
+        const std::string bytes = Form::Bytes(CRoom(10, 20)) + Form::Bytes(CRoom(10, 20));
+        Put(path, bytes);
+        const std::string inMemory = RefusalOf<Error>([&bytes] { (void)Form::FromBytes(bytes); });
+        ASSERT_FALSE(inMemory.empty());
+        EXPECT_EQ(RefusalOf<Error>([&path] { (void)Form::Load(path); }), inMemory);
+
+        // A file past the readers' limit is refused unread: a sparse one takes no
+        // disk and, were it read, seconds.
+        const fs::path large = folder / "large";
+        Put(large, "");
+        fs::resize_file(large, std::size_t{256} << 20U | 1U);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_NE(RefusalOf<Error>([&large] {
+                      (void)Form::Load(large);
+                  }).find("the file is longer than the limit of 268435456 bytes"),
+                  std::string::npos);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+    });
+}
+
+// What a file operation throws, run as a user without privileges (a child
+// process, where the tests run as root, whom permissions do not stop).
+struct FailureCase {
+    const char* name;
+    bool unprivileged;
+    std::errc error;
+    // Prepares the folder it is given and gives the path to save to or
+    // load from.
+    std::function<fs::path(const fs::path& folder)> prepare;
+    bool save;
+};
+
+// Runs `check` in a child process that has given up root's privileges, if
+// it had them: true when it returned true.
+bool Unprivileged(const std::function<bool()>& check)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        const bool dropped = geteuid() != 0 || (setgid(nobody) == 0 && setuid(nobody) == 0);
+        _exit(dropped && check() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// Whether the operation throws filesystem_error for `path` with `error`,
+// its message naming the path.
+template <typename Form> bool FailsWith(const FailureCase& failure, const fs::path& path)
+{
+    try {
+        if (failure.save) {
+            Form::Save(path, CRoom(10, 20));
+        } else {
+            (void)Form::Load(path);
+        }
+    } catch (const fs::filesystem_error& error) {
+        return error.path1() == path && error.code() == std::make_error_code(failure.error) &&
+               std::string(error.what()).find(path.string()) != std::string::npos;
+    }
+    return false;
+}
+
+TEST_F(DocumentFiles, ThrowFileSystemErrorsNamingThePathAndLeaveNothingBehind)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        const std::vector<FailureCase> failures = {
+            {"no such file", false, std::errc::no_such_file_or_directory,
+             [](const fs::path& in) { return in / "missing"; }, false},
+            {"a folder to load", false, std::errc::is_a_directory,
+             [](const fs::path& in) { return in; }, false},
+            {"no such folder", false, std::errc::no_such_file_or_directory,
+             [](const fs::path& in) { return in / "missing" / "house"; }, true},
+            {"a folder to save to", false, std::errc::is_a_directory,
+             [](const fs::path& in) {
+                 fs::create_directory(in / "house");
+                 return in / "house";
+             },
+             true},
+            {"a file no one may read", true, std::errc::permission_denied,
+             [](const fs::path& in) {
+                 std::ofstream(in / "private") << "{}";
+                 fs::permissions(in / "private", fs::perms::none);
+                 return in / "private";
+             },
+             false},
+            {"a folder no one may write to", true, std::errc::permission_denied,
+             [](const fs::path& in) {
+                 fs::create_directory(in / "locked");
+                 fs::permissions(in / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                                    fs::perms::others_read |
+                                                    fs::perms::others_exec);
+                 return in / "locked" / "house";
+             },
+             true},
+        };
+        for (const FailureCase& failure : failures) {
+            SCOPED_TRACE(failure.name);
+            const fs::path caseFolder = folder / failure.name;
+            fs::create_directory(caseFolder);
+            fs::permissions(caseFolder, fs::status(folder).permissions());
+            const fs::path path = failure.prepare(caseFolder);
+            const std::vector<std::string> before = NamesIn(caseFolder);
+            if (failure.unprivileged) {
+                EXPECT_TRUE(
+                    Unprivileged([&failure, &path] { return FailsWith<Form>(failure, path); }));
+            } else {
+                EXPECT_TRUE(FailsWith<Form>(failure, path));
+            }
+            EXPECT_EQ(NamesIn(caseFolder), before);
+        }
+    });
+}
+
+// Runs house_save_file with the arguments, and the environment entries added
+// to this one's; gives its status (128 + the signal if one ended it) and what
+// it printed on its standard error. With `killAfter`, kills it then.
+struct Saved {
+    int status = -1;
+    std::string error;
+};
+Saved RunSaver(const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment,
+               std::optional<std::chrono::microseconds> killAfter = std::nullopt)
+{
+    std::string errorPath = "/tmp/house-saver-error-XXXXXX";
+    const int errorFile = mkstemp(errorPath.data());
+    std::vector<std::string> text = {HOUSE_SAVE_FILE_PROGRAM};
+    text.insert(text.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    argv.reserve(text.size() + 1);
+    for (std::string& argument : text) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(errorFile, STDERR_FILENO);
+        for (const std::string& entry : environment) {
+            const std::size_t equals = entry.find('=');
+            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (killAfter) {
+        std::this_thread::sleep_for(*killAfter);
+        kill(child, SIGKILL);
+    }
+    Saved saved;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child) {
+        saved.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    close(errorFile);
+    std::ifstream printed(errorPath);
+    saved.error.assign(std::istreambuf_iterator<char>(printed), std::istreambuf_iterator<char>());
+    unlink(errorPath.c_str());
+    return saved;
+}
+
+TEST_F(DocumentFiles, KeepTheOldDocumentWholeWhenTheDiskFills)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        const fs::path path = folder / "house";
+        constexpr std::size_t rooms = 2000;
+        const std::string old = Form::Bytes(CRoom(10, 20));
+        const std::string saved = Form::Bytes(NumberedHouse(rooms, 1));
+        // The sanitizers' runtime must come first among the libraries, which a
+        // preloaded one then follows.
+        const std::string preload = std::string("LD_PRELOAD=") + HOUSE_FAILING_WRITE;
+        const std::string order = "ASAN_OPTIONS=verify_asan_link_order=0";
+        for (const std::size_t budget : {std::size_t{0}, std::size_t{1}, std::size_t{4096},
+                                         saved.size() / 2, saved.size() - 1}) {
+            SCOPED_TRACE(budget);
+            Put(path, old);
+            const Saved run =
+                RunSaver({Form::name, path.string(), std::to_string(rooms)},
+                         {preload, order, "HOUSE_WRITE_BUDGET=" + std::to_string(budget)});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.error.find("No space left on device"), std::string::npos) << run.error;
+            EXPECT_NE(run.error.find(path.string()), std::string::npos) << run.error;
+            EXPECT_EQ(Contents(path), old);
+            EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
+        }
+        const Saved run =
+            RunSaver({Form::name, path.string(), std::to_string(rooms)},
+                     {preload, order, "HOUSE_WRITE_BUDGET=" + std::to_string(saved.size())});
+        EXPECT_EQ(run.status, 0) << run.error;
+        EXPECT_EQ(Contents(path), saved);
+    });
+}
+
+TEST_F(DocumentFiles, HoldOneDocumentWholeWhereverTheSaverIsKilled)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        const fs::path path = folder / "house";
+        constexpr std::size_t rooms = 20000;
+        const std::string first = Form::Bytes(NumberedHouse(rooms, 1));
+        const std::string second = Form::Bytes(NumberedHouse(rooms, 2));
+        Put(path, first);
+        std::size_t seenSecond = 0;
+        // Killed at points spread over the saver's start and its first saves, of
+        // half a megabyte or so each.
+        std::chrono::microseconds delay(5000);
+        for (int point = 0; point < 16; ++point, delay = delay * 4 / 3) {
+            const Saved run =
+                RunSaver({Form::name, path.string(), std::to_string(rooms), "forever"}, {}, delay);
+            EXPECT_EQ(run.status, 128 + SIGKILL) << run.error;
+            const std::string contents = Contents(path);
+            EXPECT_TRUE(contents == first || contents == second) << "killed at point " << point;
+            seenSecond += contents == second ? 1U : 0U;
+        }
+        EXPECT_GT(seenSecond, 0U) << "no save was done before the saver was killed";
+    });
+}
+
+TEST(DocumentSequences, GiveBackEveryObjectInTurnHoweverTheStreamComes)
+{
+    InBothForms([](auto form) {
+        using Form = decltype(form);
+        // Eight times over, so that the stream is longer than a reader's blocks.
+        std::vector<std::unique_ptr<CBasicClass>> objects;
+        for (int round = 0; round < 8; ++round) {
+            for (auto& object : EdgeObjects()) {
+                objects.push_back(std::move(object));
+            }
+        }
+        std::stringstream written;
+        for (const auto& object : objects) {
+            Form::WriteItem(written, *object);
+        }
+        ASSERT_GT(written.str().size(), std::size_t{4} * house_files::streamBlock);
+        // Whole, and a few bytes at a time with nothing ever ready.
+        for (const std::size_t trickle : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+            SCOPED_TRACE(trickle);
+            std::istringstream whole(written.str());
+            TrickleBuffer buffer(written.str(), trickle);
+            std::istream trickled(&buffer);
+            typename Form::SequenceReader reader(trickle == 0 ? static_cast<std::istream&>(whole)
+                                                              : trickled);
+            for (const auto& object : objects) {
+                const std::unique_ptr<CBasicClass> read = reader.Next();
+                ASSERT_NE(read, nullptr);
+                EXPECT_TRUE(read->IsEqual(object.get())) << object->ToString();
+            }
+            EXPECT_EQ(reader.Next(), nullptr);
+            EXPECT_EQ(reader.Next(), nullptr);
+        }
+    });
+}
+
+// A sequence with a bad record between two good ones: what the reader says of
+// it, and whether it goes on past it.
+struct BadRecord {
+    const char* name;
+    std::string bytes;
+    // Where in the record the refusal is, and its words.
+    std::size_t at;
+    const char* problem;
+    // Whether a good record follows it, and whether the reader reads it.
+    bool followed;
+    bool goesOn;
+};
+
+template <typename Form>
+void ReadAroundBadRecord(const BadRecord& bad, const std::string& placeOfRecord)
+{
+    SCOPED_TRACE(bad.name);
+    const CRoom room(10, 20);
+    const CDate date(1, 2, 3, 4, 5, 6);
+    const std::string first = Form::Item(room);
+    std::istringstream stream(first + bad.bytes + (bad.followed ? Form::Item(date) : ""));
+    typename Form::SequenceReader reader(stream);
+    EXPECT_TRUE(reader.Next()->IsEqual(&room));
+    try {
+        (void)reader.Next();
+        ADD_FAILURE() << "the bad record was read";
+    } catch (const typename Form::Error& error) {
+        EXPECT_EQ(error.Offset(), first.size() + bad.at);
+        const std::string message = error.what();
+        EXPECT_NE(message.find(placeOfRecord), std::string::npos) << message;
+        EXPECT_NE(message.find(bad.problem), std::string::npos) << message;
+    }
+    if (bad.followed && bad.goesOn) {
+        const std::unique_ptr<CBasicClass> after = reader.Next();
+        ASSERT_NE(after, nullptr);
+        EXPECT_TRUE(after->IsEqual(&date));
+    }
+    EXPECT_EQ(reader.Next(), nullptr);
+}
+
+TEST(JsonLines, NameTheLineOfABadRecordAndGoOnPastIt)
+{
+    const std::string room = ToJson(CRoom(10, 20));
+    const std::vector<BadRecord> records = {
+        {"an unknown key", "{\"x\":1}\n", 1, "a house-object document has no key \"x\"", true,
+         true},
+        {"no JSON", "{]\n", 1, "syntax error", true, true},
+        {"an empty line", "\n", 0, "syntax error, expected a value", true, true},
+        {"a cut document", room.substr(0, 40) + "\n", 40, "syntax error", true, true},
+        {"two documents", room + room + "\n", room.size(), "expected the end of the text", true,
+         true},
+        {"a cut last line", room.substr(0, 40), 40, "found the end of the text", false, false},
+    };
+    for (const BadRecord& bad : records) {
+        ReadAroundBadRecord<JsonForm>(bad, "line 2, column " + std::to_string(bad.at + 1));
+    }
+}
+
+TEST(JsonLines, RefuseALineLongerThanTheLimitAndPassOverIt)
+{
+    // A line of 256 MiB and one byte, made as it is read.
+    class LongLine : public std::streambuf {
+    protected:
+        int_type underflow() override
+        {
+            if (m_nGiven > jsonTextLimit) {
+                return traits_type::eof();
+            }
+            m_nGiven += m_block.size();
+            setg(m_block.data(), m_block.data(),
+                 std::next(m_block.data(), static_cast<std::ptrdiff_t>(m_block.size())));
+            return ' ';
+        }
+
+    private:
+        std::array<char, 1U << 16U> m_block{};
+        std::size_t m_nGiven = 0;
+    };
+    LongLine spaces;
+    std::istream spaced(&spaces);
+    CJsonLinesReader reader(spaced);
+    EXPECT_THROW(
+        {
+            try {
+                (void)reader.Next();
+            } catch (const CJsonError& error) {
+                EXPECT_EQ(std::string(error.what()),
+                          "house JSON at byte 0 (line 1, column 1), in \"\": the line is longer "
+                          "than the limit of 268435456 bytes");
+                throw;
+            }
+        },
+        CJsonError);
+    EXPECT_EQ(reader.Next(), nullptr);
+}
+
+TEST(CborSequences, NameTheOffsetOfABadRecordAndGoOnPastItWhereItsEndIsKnown)
+{
+    const std::string room = CborForm::Bytes(CRoom(10, 20));
+    std::string otherClass = room;
+    otherClass.replace(otherClass.find("CRoom"), 5, "CRaam");
+    const std::vector<BadRecord> records = {
+        {"an unknown key", "\xa1\x61x\x01", 1, "a house-object document has no key \"x\"", true,
+         true},
+        {"another class", otherClass, 7, "expected one of the class names", true, true},
+        {"not a map", std::string("\x01", 1), 0, "expected a house-object document", true, true},
+        {"an indefinite map", "\xbf\x61x\x01\xff", 0, "indefinite", true, true},
+        {"a tag", "\xc1\xa0", 0, "a tag", true, true},
+        {"a break where no item is", "\xff", 0, "a break, where no item of indefinite length ends",
+         true, false},
+        {"a reserved head", "\x1c", 0, "a head of reserved additional information", true, false},
+        {"a cut last item", room.substr(0, 20), 20, "the bytes end where a value begins", false,
+         false},
+    };
+    for (const BadRecord& bad : records) {
+        ReadAroundBadRecord<CborForm>(bad, "in the record at byte " + std::to_string(room.size()));
+    }
+}
+
+} // namespace
