@@ -7,6 +7,7 @@
 // destructor allocates (nlohmann/json issues 4653 and 5135), so that a failure
 // there ends the program: they are left out.
 #include "model/Cbor.h"
+#include "model/CborFiles.h"
 #include "model/Json.h"
 
 #include "AllocationCounter.h"
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -178,6 +180,14 @@ TEST(DocumentAllocationTest, RefusalsTakeNoMemoryForWhatTheyRefuse)
     }
     EXPECT_LT(bytesTakenBy([&claims] { (void)FromCbor(claims); }), 4096U);
     EXPECT_LT(bytesTakenBy([&longString] { (void)FromCbor(longString); }), 4096U);
+    // From a stream, the reader of a sequence waits for the bytes claimed,
+    // and takes room for them only as they come.
+    const std::vector<const std::vector<uint8_t>*> streamed = {&claims, &longString};
+    for (const std::vector<uint8_t>* bytes : streamed) {
+        std::istringstream stream(std::string(bytes->begin(), bytes->end()));
+        CCborSequenceReader reader(stream);
+        EXPECT_LT(bytesTakenBy([&reader] { (void)reader.Next(); }), mebibyte);
+    }
 }
 
 } // namespace

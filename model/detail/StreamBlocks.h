@@ -83,32 +83,22 @@ public:
     // Reads at least `least` bytes more, waiting for them, then what the
     // stream has ready, up to `most` in all, keeping those at hand: false
     // when it read none (at the stream's end, or with nothing ready and
-    // `least` 0).
+    // `least` 0). Room is made as bytes come, so that a large `least` takes
+    // no more memory than the stream gives.
     bool ReadMore(std::size_t least, std::size_t most)
     {
-        const std::size_t kept = m_nEnd - m_nBegin;
-        if (m_bytes.size() - m_nEnd < most) {
-            // Moved to the front, into room for them and `most` more.
-            std::copy(std::next(m_bytes.begin(), static_cast<std::ptrdiff_t>(m_nBegin)),
-                      std::next(m_bytes.begin(), static_cast<std::ptrdiff_t>(m_nEnd)),
-                      m_bytes.begin());
-            m_nBegin = 0;
-            m_nEnd = kept;
-            // Room for a few blocks, so that the bytes at hand move seldom.
-            if (m_bytes.size() - m_nEnd < most) {
-                m_bytes.resize(std::max({m_nEnd + most, 2 * m_bytes.size(), 4 * streamBlock}));
-            }
-        }
-        const std::size_t start = m_nEnd;
-        while (m_nEnd - start < most && (m_nEnd - start < least || Ready())) {
-            const std::size_t got =
-                ReadSome(m_stream, &m_bytes.at(m_nEnd), most - (m_nEnd - start));
+        std::size_t read = 0;
+        while (read < most && (read < least || Ready())) {
+            MakeRoom(std::min(most - read, streamBlock));
+            const std::size_t got = ReadSome(m_stream, &m_bytes.at(m_nEnd),
+                                             std::min(most - read, m_bytes.size() - m_nEnd));
             if (got == 0) {
                 break;
             }
             m_nEnd += got;
+            read += got;
         }
-        return m_nEnd > start;
+        return read > 0;
     }
 
     // Once fewer than half a block are at hand, reads a block more of what
@@ -129,6 +119,22 @@ public:
     }
 
 private:
+    // Room after the bytes at hand for `room` more: they are moved to the
+    // front, and where that is not enough, the buffer doubles.
+    void MakeRoom(std::size_t room)
+    {
+        if (m_bytes.size() - m_nEnd >= room) {
+            return;
+        }
+        std::copy(std::next(m_bytes.begin(), static_cast<std::ptrdiff_t>(m_nBegin)),
+                  std::next(m_bytes.begin(), static_cast<std::ptrdiff_t>(m_nEnd)), m_bytes.begin());
+        m_nEnd -= m_nBegin;
+        m_nBegin = 0;
+        if (m_bytes.size() - m_nEnd < room) {
+            m_bytes.resize(std::max(m_nEnd + room, 2 * m_bytes.size()));
+        }
+    }
+
     // Whether the stream has bytes that a read takes without waiting.
     [[nodiscard]] bool Ready() const
     {
