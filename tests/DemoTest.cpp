@@ -351,14 +351,6 @@ TEST(DemoClockTest, UnreadableClockGivesTheZeroDateOnLineSix)
 // preloaded malloc counts the demo's calls, then fails the N-th for every N.
 class DemoOutOfMemoryTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        constexpr const char* unavailable = HOUSE_FAILING_MALLOC_UNAVAILABLE;
-        if (*unavailable != '\0') {
-            GTEST_SKIP() << unavailable;
-        }
-    }
-
     static Launch WithFailingMalloc(std::vector<std::string> settings)
     {
         Launch launch;

@@ -3,18 +3,36 @@
 # linked twin built from the same sources, for the tests that preload a library
 # into it (which a static executable never loads): libfaketime to fake its
 # clock, a clock that cannot be read, and a malloc that fails.
-add_executable(house-demo-dynamic "${PROJECT_SOURCE_DIR}/app/main.cpp")
-target_link_libraries(house-demo-dynamic PRIVATE house::model)
+# The twin and what is preloaded into it are never sanitized: a sanitizer's
+# runtime replaces malloc itself and must come first among the libraries.
+# Where the build sanitizes, the twin is built from the library's own sources
+# without.
+set(house_sanitizes FALSE)
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  set(house_sanitizes TRUE)
+endif()
+function(house_without_sanitizers target)
+  if(house_sanitizes)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
+    target_link_options(${target} PRIVATE -fno-sanitize=all)
+  endif()
+endfunction()
+if(house_sanitizes)
+  get_target_property(library_sources house_model SOURCES)
+  list(TRANSFORM library_sources PREPEND "${PROJECT_SOURCE_DIR}/")
+  add_executable(house-demo-dynamic "${PROJECT_SOURCE_DIR}/app/main.cpp" ${library_sources})
+  target_include_directories(house-demo-dynamic PRIVATE "${PROJECT_SOURCE_DIR}")
+  house_without_sanitizers(house-demo-dynamic)
+else()
+  add_executable(house-demo-dynamic "${PROJECT_SOURCE_DIR}/app/main.cpp")
+  target_link_libraries(house-demo-dynamic PRIVATE house::model)
+endif()
 house_enable_warnings(house-demo-dynamic)
 
-# Preloaded into the twin, it makes a chosen malloc call fail. A sanitizer's
-# runtime replaces malloc itself, so there the tests that use it skip.
+# Preloaded into the twin, it makes a chosen malloc call fail.
 add_library(house_failing_malloc MODULE FailingMalloc.cpp)
 house_enable_warnings(house_failing_malloc)
-set(failing_malloc_unavailable "")
-if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
-  set(failing_malloc_unavailable "the sanitizer runtime replaces malloc itself")
-endif()
+house_without_sanitizers(house_failing_malloc)
 
 # Preloaded into the twin, it makes the clock unreadable. A 32-bit library
 # reads the clock through the 64-bit time() (see the top-level CMakeLists.txt),
@@ -24,6 +42,7 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   target_compile_definitions(house_failing_clock PRIVATE _TIME_BITS=64 _FILE_OFFSET_BITS=64)
 endif()
 house_enable_warnings(house_failing_clock)
+house_without_sanitizers(house_failing_clock)
 
 add_executable(house_demo_tests DemoTest.cpp)
 target_link_libraries(house_demo_tests PRIVATE GTest::gmock GTest::gtest_main)
@@ -42,8 +61,7 @@ target_compile_definitions(
           HOUSE_LIBFAKETIME="$<$<BOOL:${HOUSE_LIBFAKETIME}>:${HOUSE_LIBFAKETIME}>"
           HOUSE_FAKE_CLOCK_UNAVAILABLE="${fake_clock_unavailable}"
           HOUSE_FAILING_CLOCK="$<TARGET_FILE:house_failing_clock>"
-          HOUSE_FAILING_MALLOC="$<TARGET_FILE:house_failing_malloc>"
-          HOUSE_FAILING_MALLOC_UNAVAILABLE="${failing_malloc_unavailable}")
+          HOUSE_FAILING_MALLOC="$<TARGET_FILE:house_failing_malloc>")
 add_dependencies(house_demo_tests house-demo house-demo-dynamic house_failing_clock
                  house_failing_malloc)
 house_enable_warnings(house_demo_tests)
