@@ -24,7 +24,9 @@
 namespace {
 
 enum class Stdin { Inherited, Closed };
-enum class Stdout { Captured, DevFull, Closed };
+// FirstLine: captured, but the reading end is closed after the first line,
+// as `head -n 1` does.
+enum class Stdout { Captured, FirstLine, DevFull, Closed };
 
 struct Launch {
     std::vector<std::string> arguments;
@@ -42,6 +44,22 @@ struct Outcome {
     std::string standardOutput;
     std::string standardError;
 };
+
+// What the pipe gives up to its first line feed, which it includes.
+std::string ReadFirstLine(int descriptor)
+{
+    std::string text;
+    char byte = 0;
+    while (text.find('\n') == std::string::npos) {
+        const ssize_t got = read(descriptor, &byte, 1);
+        if (got == 1) {
+            text += byte;
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return text;
+}
 
 std::string ReadAll(int descriptor)
 {
@@ -79,7 +97,7 @@ Outcome RunDemo(const Launch& launch)
 
     const pid_t child = fork();
     if (child == 0) {
-        if (launch.output == Stdout::Captured) {
+        if (launch.output == Stdout::Captured || launch.output == Stdout::FirstLine) {
             dup2(outPipe[1], STDOUT_FILENO);
         } else if (launch.output == Stdout::DevFull) {
             const int full =
@@ -110,9 +128,15 @@ Outcome RunDemo(const Launch& launch)
     close(errPipe[1]);
 
     Outcome outcome;
-    outcome.standardOutput = ReadAll(outPipe[0]);
+    outcome.standardOutput =
+        launch.output == Stdout::FirstLine ? ReadFirstLine(outPipe[0]) : ReadAll(outPipe[0]);
+    if (launch.output == Stdout::FirstLine) {
+        close(outPipe[0]);
+    }
     outcome.standardError = ReadAll(errPipe[0]);
-    close(outPipe[0]);
+    if (launch.output != Stdout::FirstLine) {
+        close(outPipe[0]);
+    }
     close(errPipe[0]);
 
     int status = 0;
@@ -245,6 +269,19 @@ TEST(DemoFailureTest, UnwritableOutputGivesStatusOneAndNoStandardError)
         EXPECT_EQ(outcome.exitStatus, 1);
         EXPECT_EQ(outcome.standardError, "");
     }
+}
+
+// A reader that stops after the first line, as `head -n 1` does, leaves the
+// demo's status 0 and its standard error empty.
+TEST(DemoFailureTest, AReaderThatStopsAfterTheFirstLineGetsItWhole)
+{
+    const Outcome whole = RunDemo({});
+    const Outcome first = RunDemo({{}, false, Stdin::Inherited, Stdout::FirstLine, {}});
+    EXPECT_EQ(first.exitStatus, 0);
+    EXPECT_EQ(first.standardError, "");
+    ASSERT_NE(whole.standardOutput.find('\n'), std::string::npos);
+    EXPECT_EQ(first.standardOutput,
+              whole.standardOutput.substr(0, whole.standardOutput.find('\n') + 1));
 }
 
 // The clock is faked by preloading libfaketime into the demo's dynamically
