@@ -284,8 +284,8 @@ TEST(DemoFailureTest, AReaderThatStopsAfterTheFirstLineGetsItWhole)
               whole.standardOutput.substr(0, whole.standardOutput.find('\n') + 1));
 }
 
-// The clock is faked by preloading libfaketime into the demo's dynamically
-// linked twin. The instant is 3 April 2024, 09:05:07 UTC.
+// The clock is fixed by preloading a clock of the tests' own into the demo's
+// dynamically linked twin. The instant is 3 April 2024, 09:05:07 UTC.
 struct RealClockCase {
     const char* name;
     std::vector<std::string> environment;
@@ -310,16 +310,7 @@ std::string AsanOptionsAllowingThePreload()
     return options + "verify_asan_link_order=0";
 }
 
-class DemoRealClockTest : public testing::TestWithParam<RealClockCase> {
-protected:
-    void SetUp() override
-    {
-        constexpr const char* unavailable = HOUSE_FAKE_CLOCK_UNAVAILABLE;
-        if (*unavailable != '\0') {
-            GTEST_SKIP() << unavailable;
-        }
-    }
-};
+class DemoRealClockTest : public testing::TestWithParam<RealClockCase> {};
 
 // Line 6 shows the faked instant in the local time of TZ; the rest never changes.
 TEST_P(DemoRealClockTest, FoundingLineShowsTheLocalTimeOfTheClock)
@@ -327,8 +318,8 @@ TEST_P(DemoRealClockTest, FoundingLineShowsTheLocalTimeOfTheClock)
     Launch launch;
     launch.program = HOUSE_DYNAMIC_DEMO_PATH;
     launch.emptyEnvironment = GetParam().emptyEnvironment;
-    launch.environment = {std::string("LD_PRELOAD=") + HOUSE_LIBFAKETIME, "FAKETIME_FMT=%s",
-                          "FAKETIME=1712135107", AsanOptionsAllowingThePreload()};
+    launch.environment = {std::string("LD_PRELOAD=") + HOUSE_FIXED_CLOCK,
+                          "HOUSE_CLOCK_AT=1712135107", AsanOptionsAllowingThePreload()};
     launch.environment.insert(launch.environment.end(), GetParam().environment.begin(),
                               GetParam().environment.end());
 

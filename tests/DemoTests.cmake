@@ -1,8 +1,9 @@
 # Runs the real demo executable as a child process: the demo that the README's
 # run line builds, for its transcript and its exit status, and a dynamically
 # linked twin built from the same sources, for the tests that preload a library
-# into it (which a static executable never loads): libfaketime to fake its
-# clock, a clock that cannot be read, and a malloc that fails.
+# into it (which a static executable never loads): a fixed clock, a clock
+# that cannot be read, and a malloc that fails.
+
 # The twin and what is preloaded into it are never sanitized: a sanitizer's
 # runtime replaces malloc itself and must come first among the libraries.
 # Where the build sanitizes, the twin is built from the library's own sources
@@ -34,35 +35,29 @@ add_library(house_failing_malloc MODULE FailingMalloc.cpp)
 house_enable_warnings(house_failing_malloc)
 house_without_sanitizers(house_failing_malloc)
 
-# Preloaded into the twin, it makes the clock unreadable. A 32-bit library
-# reads the clock through the 64-bit time() (see the top-level CMakeLists.txt),
-# which the same definitions make this one replace.
-add_library(house_failing_clock MODULE FailingClock.cpp)
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  target_compile_definitions(house_failing_clock PRIVATE _TIME_BITS=64 _FILE_OFFSET_BITS=64)
-endif()
-house_enable_warnings(house_failing_clock)
-house_without_sanitizers(house_failing_clock)
+# Preloaded into the twin, they fix the clock at an instant, or make it
+# unreadable. A 32-bit library reads the clock through the 64-bit time() (see
+# the top-level CMakeLists.txt), which the same definitions make these replace.
+foreach(clock IN ITEMS Fixed Failing)
+  string(TOLOWER ${clock} name)
+  add_library(house_${name}_clock MODULE ${clock}Clock.cpp)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_compile_definitions(house_${name}_clock PRIVATE _TIME_BITS=64 _FILE_OFFSET_BITS=64)
+  endif()
+  house_enable_warnings(house_${name}_clock)
+  house_without_sanitizers(house_${name}_clock)
+endforeach()
 
 add_executable(house_demo_tests DemoTest.cpp)
 target_link_libraries(house_demo_tests PRIVATE GTest::gmock GTest::gtest_main)
-# The clock tests skip, giving this reason, where they cannot run.
-find_library(HOUSE_LIBFAKETIME NAMES libfaketime.so.1 PATH_SUFFIXES faketime
-             DOC "libfaketime, to run the demo under a fixed clock")
-set(fake_clock_unavailable "")
-if(NOT HOUSE_LIBFAKETIME)
-  set(fake_clock_unavailable "libfaketime (Debian package faketime) was not found")
-  message(STATUS "The faked-clock tests will skip: ${fake_clock_unavailable}")
-endif()
 target_compile_definitions(
   house_demo_tests
   PRIVATE HOUSE_DEMO_PATH="$<TARGET_FILE:house-demo>"
           HOUSE_DYNAMIC_DEMO_PATH="$<TARGET_FILE:house-demo-dynamic>"
-          HOUSE_LIBFAKETIME="$<$<BOOL:${HOUSE_LIBFAKETIME}>:${HOUSE_LIBFAKETIME}>"
-          HOUSE_FAKE_CLOCK_UNAVAILABLE="${fake_clock_unavailable}"
+          HOUSE_FIXED_CLOCK="$<TARGET_FILE:house_fixed_clock>"
           HOUSE_FAILING_CLOCK="$<TARGET_FILE:house_failing_clock>"
           HOUSE_FAILING_MALLOC="$<TARGET_FILE:house_failing_malloc>")
-add_dependencies(house_demo_tests house-demo house-demo-dynamic house_failing_clock
-                 house_failing_malloc)
+add_dependencies(house_demo_tests house-demo house-demo-dynamic house_fixed_clock
+                 house_failing_clock house_failing_malloc)
 house_enable_warnings(house_demo_tests)
 gtest_discover_tests(house_demo_tests)
