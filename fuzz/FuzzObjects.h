@@ -11,16 +11,15 @@
 #include "model/Room.h"
 
 #include "FuzzInput.h"
+#include "TestObjects.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-inline constexpr std::array<uint32_t, 10> unsignedEdges = {0,  1,  2,   12,          13,
-                                                           29, 59, 100, 2147483648U, 4294967295U};
-inline constexpr std::array<int32_t, 9> signedEdges = {-2147483647 - 1, -101, -1, 0, 1, 2, 100, 101,
-                                                       2147483647};
+using test_objects::signedEdges;
+using test_objects::unsignedEdges;
 
 inline uint32_t UnsignedField(FuzzInput& input)
 {

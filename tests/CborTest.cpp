@@ -4,7 +4,7 @@
 #include "model/Json.h"
 
 #include "CaseName.h"
-#include "DocumentObjects.h"
+#include "TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 
 namespace {
 
-using namespace document_objects;
+using namespace test_objects;
 using Bytes = std::vector<uint8_t>;
 
 // Bytes written in hexadecimal, with spaces where they help the eye.

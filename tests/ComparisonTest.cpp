@@ -5,6 +5,8 @@
 #include "model/House.h"
 #include "model/Room.h"
 
+#include "TestObjects.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -16,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t maximum = 4294967295U;
+constexpr uint32_t maximum = test_objects::lastUnsigned;
 
 template <typename Value> struct PairCase {
     Value left;

@@ -11,6 +11,8 @@
 #include "model/Cbor.h"
 #include "model/JsonText.h"
 
+#include "TestObjects.h"
+
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -124,9 +126,9 @@ int main(int argc, char** argv)
     // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): the argument
     const std::string folder = argv[1];
     try {
-        constexpr uint32_t lastUnsigned = 4294967295U;
-        constexpr int32_t firstSigned = -2147483647 - 1;
-        constexpr int32_t lastSigned = 2147483647;
+        using test_objects::firstSigned;
+        using test_objects::lastSigned;
+        using test_objects::lastUnsigned;
         const CDate founded(27, 12, 1978, 0, 0, 0);
         std::vector<Written> valid;
         valid.push_back(Named("date", founded));

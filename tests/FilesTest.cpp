@@ -5,7 +5,7 @@
 #include "model/CborFiles.h"
 #include "model/JsonFiles.h"
 
-#include "DocumentObjects.h"
+#include "TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using document_objects::EdgeObjects;
-using document_objects::NumberedHouse;
+using test_objects::EdgeObjects;
+using test_objects::NumberedHouse;
 
 // Each form's functions under one set of names, so that one test covers both.
 // A document's bytes are held in a std::string in either form.

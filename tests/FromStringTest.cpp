@@ -5,6 +5,8 @@
 #include "model/House.h"
 #include "model/Room.h"
 
+#include "TestObjects.h"
+
 #include "CaseName.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +23,7 @@
 
 namespace {
 
-constexpr uint32_t maximum = 4294967295U;
+constexpr uint32_t maximum = test_objects::lastUnsigned;
 
 struct ReadBackCase {
     const char* text;
@@ -198,8 +200,8 @@ TEST(DateFromStringTest, EveryDateSurvivesItsText)
     }
 }
 
-constexpr int32_t firstSigned = -2147483647 - 1;
-constexpr int32_t lastSigned = 2147483647;
+using test_objects::firstSigned;
+using test_objects::lastSigned;
 
 struct RoomCase {
     const char* text;

@@ -3,7 +3,7 @@
 #include "model/Json.h"
 
 #include "CaseName.h"
-#include "DocumentObjects.h"
+#include "TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 
 namespace {
 
-using namespace document_objects;
+using namespace test_objects;
 
 // The documents of one object of each class, as the format writes them.
 const std::string dateDocument =

@@ -5,7 +5,7 @@
 //   house_save_file json|cbor PATH ROOMS forever   saves versions 1 and 2 in turn
 //                                                  until killed
 // A failure is printed on the standard error, and the status is 1.
-#include "DocumentObjects.h"
+#include "TestObjects.h"
 #include "model/CborFiles.h"
 #include "model/JsonFiles.h"
 
@@ -30,8 +30,8 @@ int main(int argc, char** argv)
         static_cast<std::size_t>(std::strtoul(std::string(arguments[3]).c_str(), nullptr, 10));
     const bool forever = arguments.size() > 4 && arguments[4] == "forever";
     try {
-        const std::array<CHouse, 2> houses = {document_objects::NumberedHouse(rooms, 1),
-                                              document_objects::NumberedHouse(rooms, 2)};
+        const std::array<CHouse, 2> houses = {test_objects::NumberedHouse(rooms, 1),
+                                              test_objects::NumberedHouse(rooms, 2)};
         for (std::size_t save = 0;; ++save) {
             const CHouse& house = houses.at(save % 2);
             if (json) {

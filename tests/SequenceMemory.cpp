@@ -6,7 +6,7 @@
 #include "model/CborFiles.h"
 #include "model/JsonFiles.h"
 
-#include "DocumentObjects.h"
+#include "TestObjects.h"
 
 #include <cstddef>
 #include <exception>
@@ -87,7 +87,7 @@ int main(int argc, char** argv)
 try {
     const std::size_t mebibytes = argc > 1 ? std::stoul(std::next(argv, 1)[0]) : 1024;
     const std::size_t streamBytes = mebibytes << 20U;
-    const CHouse house = document_objects::NumberedHouse(100, 1);
+    const CHouse house = test_objects::NumberedHouse(100, 1);
     const std::vector<std::uint8_t> bytes = ToCbor(house);
     const bool json = ReadsWithinTheBound<CJsonLinesReader>("JSON Lines", streamBytes,
                                                             ToJson(house) + "\n", house);

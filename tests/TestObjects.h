@@ -1,7 +1,8 @@
 #pragma once
 
-// The objects that the tests of the documents (JSON and CBOR) write and read,
-// and what they check of every refusal's message.
+// What the tests and the fuzz targets share: the edges of the fields' types,
+// the demo's house, objects of every class for the documents (JSON and CBOR)
+// to write and read, and what the tests check of every refusal's message.
 
 #include "model/BasicClass.h"
 #include "model/CashOffice.h"
@@ -9,6 +10,7 @@
 #include "model/House.h"
 #include "model/Room.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,11 +19,18 @@
 #include <utility>
 #include <vector>
 
-namespace document_objects {
+namespace test_objects {
 
-constexpr uint32_t lastUnsigned = 4294967295U;
-constexpr int32_t firstSigned = -2147483647 - 1;
-constexpr int32_t lastSigned = 2147483647;
+inline constexpr uint32_t lastUnsigned = 4294967295U;
+inline constexpr int32_t firstSigned = -2147483647 - 1;
+inline constexpr int32_t lastSigned = 2147483647;
+
+// Field values at the edges of their types and of the legal dates, and small
+// ones, so that equal rooms turn up.
+inline constexpr std::array<uint32_t, 10> unsignedEdges = {0,  1,  2,   12,          13,
+                                                           29, 59, 100, 2147483648U, lastUnsigned};
+inline constexpr std::array<int32_t, 9> signedEdges = {firstSigned, -101, -1,  0,         1,
+                                                       2,           100,  101, lastSigned};
 
 inline CHouse HouseOf(const CDate& founded, const std::vector<CRoom>& rooms)
 {
@@ -79,17 +88,24 @@ inline std::vector<std::unique_ptr<CBasicClass>> EdgeObjects()
     return objects;
 }
 
+// The length of the UTF-8 character that `lead` begins, 0 for a byte that
+// begins none.
+inline std::size_t Utf8Length(unsigned char lead)
+{
+    return lead < 0x80                   ? 1
+           : lead >= 0xC2 && lead < 0xE0 ? 2
+           : lead >= 0xE0 && lead < 0xF0 ? 3
+           : lead >= 0xF0 && lead < 0xF5 ? 4
+                                         : 0;
+}
+
 // A refusal's message is for people and logs: valid UTF-8 with no control
 // character, short, however the input was broken.
 inline bool IsPrintableUtf8(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
         const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80                   ? 1
-                                   : lead >= 0xC2 && lead < 0xE0 ? 2
-                                   : lead >= 0xE0 && lead < 0xF0 ? 3
-                                   : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                                 : 0;
+        const std::size_t length = Utf8Length(lead);
         if (length == 0 || lead < 0x20 || lead == 0x7F || at + length > text.size()) {
             return false;
         }
@@ -103,4 +119,4 @@ inline bool IsPrintableUtf8(std::string_view text)
     return true;
 }
 
-} // namespace document_objects
+} // namespace test_objects
