@@ -72,8 +72,8 @@ inline std::vector<std::unique_ptr<CBasicClass>> EdgeObjects()
     }
     const std::vector<int32_t> values = {firstSigned, -4, -1, 0, 1, 100, 101, lastSigned};
     for (const int32_t value : values) {
-        objects.push_back(std::make_unique<CRoom>(value, -value - 1));
-        objects.push_back(std::make_unique<CCashOffice>(-value - 1, value, value));
+        objects.push_back(std::make_unique<CRoom>(value, -1 - value));
+        objects.push_back(std::make_unique<CCashOffice>(-1 - value, value, value));
     }
     // A fixed seed, so that every run checks the same houses.
     std::mt19937 generator(20261223); // NOLINT(cert-msc32-c,cert-msc51-cpp)
