@@ -10,6 +10,7 @@
 
 #include "AllocationCounter.h"
 #include "CaseName.h"
+#include "TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,7 @@ namespace {
 
 using Objects = std::vector<std::unique_ptr<CBasicClass>>;
 
-CHouse HouseWithRooms(int32_t count, int32_t firstNumber,
-                      const CDate& founded = CDate(27, 12, 1978, 0, 0, 0))
-{
-    CHouse house(founded);
-    for (int32_t room = 0; room < count; ++room) {
-        house.AddRoom(CRoom(firstNumber + room, 20 + room));
-    }
-    return house;
-}
+using test_objects::RowHouse;
 
 enum class Allocates {
     Never,
@@ -141,7 +134,7 @@ TEST_P(FaultInjectionTest, EveryAllocationFailureLeavesTheObjectsAsTheyWere)
 Objects SomeObjects()
 {
     return Make(CDate(27, 12, 1978, 0, 0, 0), CRoom(10, 20), CCashOffice(11, 21, 2),
-                HouseWithRooms(2, 10), HouseWithRooms(0, 0));
+                RowHouse(2, 10), RowHouse(0, 0));
 }
 
 // The texts of each kind of object: index into SomeObjects().
@@ -172,8 +165,8 @@ Operation HouseCopy(const char* name, int32_t targetRooms, int32_t sourceRooms, 
 {
     return {name,
             [=] {
-                return Make(HouseWithRooms(targetRooms, 1),
-                            HouseWithRooms(sourceRooms, 50, CDate(2, 2, 2001, 0, 0, 0)));
+                return Make(RowHouse(targetRooms, 1),
+                            RowHouse(sourceRooms, 50, CDate(2, 2, 2001, 0, 0, 0)));
             },
             [throughAssign](Objects& made) {
                 auto& target = At<CHouse>(made, 0);
@@ -200,18 +193,18 @@ std::vector<Operation> ChangingOperations()
         HouseCopy("AssignEmptyIntoFull", 3, 0, true),
         HouseCopy("AssignLargerIntoSmaller", 1, 3, true),
         HouseCopy("AssignSmallerIntoLarger", 3, 1, true),
-        {"AddRoom", [] { return Make(HouseWithRooms(2, 10)); },
+        {"AddRoom", [] { return Make(RowHouse(2, 10)); },
          [](Objects& made) {
              return std::string(At<CHouse>(made, 0).AddRoom(CCashOffice(30, 40, 1)) ? "added"
                                                                                     : "refused");
          },
          Allocates::Always},
-        {"AddRoomRefused", [] { return Make(HouseWithRooms(2, 10)); },
+        {"AddRoomRefused", [] { return Make(RowHouse(2, 10)); },
          [](Objects& made) {
              return std::string(At<CHouse>(made, 0).AddRoom(CRoom(10, 20)) ? "added" : "refused");
          },
          Allocates::Never},
-        {"CopyConstruction", [] { return Make(HouseWithRooms(3, 10)); },
+        {"CopyConstruction", [] { return Make(RowHouse(3, 10)); },
          [](Objects& made) {
              const CHouse& source = At<CHouse>(made, 0);
              const CHouse copy(source);

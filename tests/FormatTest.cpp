@@ -8,6 +8,8 @@
 #include "model/House.h"
 #include "model/Room.h"
 
+#include "TestObjects.h"
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -19,8 +21,7 @@ namespace {
 // "{}" writes the text of the object's run-time class, through any reference.
 TEST(FormatTest, WritesTheObjectsText)
 {
-    CHouse house(CDate(27, 12, 1978, 0, 0, 0));
-    house.AddRoom(CCashOffice(10, 20, 1));
+    const CHouse house = test_objects::RowHouse(1, 10);
     const CCashOffice cashOffice(11, 21, 2);
     const CBasicClass& asBase = cashOffice;
     const CRoom& asRoom = cashOffice;

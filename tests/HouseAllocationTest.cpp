@@ -4,6 +4,7 @@
 #include "model/Room.h"
 
 #include "AllocationCounter.h"
+#include "TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +26,13 @@ template <typename Operation> std::size_t AllocationsDuring(const Operation& ope
     return allocation_counter::Count() - before;
 }
 
-CHouse MakeHouse(int32_t rooms, int32_t firstNumber)
-{
-    CHouse house(CDate(27, 12, 1978, 0, 0, 0));
-    for (int32_t room = 0; room < rooms; ++room) {
-        house.AddRoom(CRoom(firstNumber + room, 20));
-    }
-    return house;
-}
+using test_objects::RowHouse;
 
 // Copying between houses of equal size overwrites the rooms in place.
 TEST(HouseAllocationTest, CopyBetweenEqualSizesAllocatesNothing)
 {
-    CHouse target = MakeHouse(50, 1);
-    const CHouse source = MakeHouse(50, 101);
+    CHouse target = RowHouse(50, 1);
+    const CHouse source = RowHouse(50, 101);
 
     EXPECT_EQ(AllocationsDuring([&] { target = source; }), 0U);
     EXPECT_TRUE(target == source);
@@ -48,9 +42,9 @@ TEST(HouseAllocationTest, CopyBetweenEqualSizesAllocatesNothing)
 // without allocating.
 TEST(HouseAllocationTest, CopyAllocatesOnlyTheMissingRooms)
 {
-    CHouse target = MakeHouse(10, 1);
-    const CHouse larger = MakeHouse(25, 101);
-    const CHouse smaller = MakeHouse(5, 201);
+    CHouse target = RowHouse(10, 1);
+    const CHouse larger = RowHouse(25, 101);
+    const CHouse smaller = RowHouse(5, 201);
 
     EXPECT_EQ(AllocationsDuring([&] { target = larger; }), 15U);
     EXPECT_TRUE(target == larger);
@@ -66,7 +60,7 @@ TEST(HouseAllocationTest, HousesSortTheirKeysFromTwentyFiveRoomsOn)
     const std::vector<std::pair<int32_t, std::size_t>> sizes = {{0, 0},  {1, 0},  {24, 0},
                                                                 {25, 1}, {26, 1}, {100, 1}};
     for (const auto& [rooms, allocations] : sizes) {
-        const CHouse house = MakeHouse(rooms, 1);
+        const CHouse house = RowHouse(rooms, 1);
         const CHouse same = house;
         bool equal = false;
         bool valid = false;
@@ -81,9 +75,9 @@ TEST(HouseAllocationTest, HousesSortTheirKeysFromTwentyFiveRoomsOn)
 // the same answers and no exception.
 TEST(HouseAllocationTest, LargeHousesCompareWithoutMemoryForTheirKeys)
 {
-    const CHouse house = MakeHouse(100, 1);
+    const CHouse house = RowHouse(100, 1);
     const CHouse same = house;
-    const CHouse other = MakeHouse(100, 2);
+    const CHouse other = RowHouse(100, 2);
     const std::vector<std::pair<std::function<bool()>, bool>> questions = {
         {[&] { return house == same; }, true},
         {[&] { return house == other; }, false},

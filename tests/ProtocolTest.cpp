@@ -7,6 +7,7 @@
 #include "model/Room.h"
 
 #include "AcceptanceTable.h"
+#include "TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,7 @@ struct Kind {
 
 std::unique_ptr<CBasicClass> MakeHouse(int32_t firstNumber)
 {
-    auto house = std::make_unique<CHouse>(CDate(27, 12, 1978, 0, 0, 0));
-    house->AddRoom(CRoom(firstNumber, 20));
-    house->AddRoom(CRoom(firstNumber + 1, 21));
-    return house;
+    return std::make_unique<CHouse>(test_objects::RowHouse(2, firstNumber));
 }
 
 const std::array<Kind, 4> kinds = {{

@@ -4,6 +4,8 @@
 #include "model/House.h"
 #include "model/Room.h"
 
+#include "TestObjects.h"
+
 #include <gtest/gtest.h>
 
 #include <iomanip>
@@ -14,8 +16,7 @@ namespace {
 // Streaming writes the ToString text of the run-time class and nothing else.
 TEST(StreamTest, InsertsTheObjectsText)
 {
-    CHouse house(CDate(27, 12, 1978, 0, 0, 0));
-    house.AddRoom(CRoom(10, 20));
+    const CHouse house = test_objects::RowHouse(1, 10);
     const CCashOffice cashOffice(11, 21, 2);
     const CBasicClass& asBase = cashOffice;
 

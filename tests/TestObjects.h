@@ -41,10 +41,27 @@ inline CHouse HouseOf(const CDate& founded, const std::vector<CRoom>& rooms)
     return house;
 }
 
+// The demo's founding date, 27.12.1978 - 00:00:00.
+inline CDate DemoFounding()
+{
+    return {27, 12, 1978, 0, 0, 0};
+}
+
+// A house founded on `founded` with `count` rooms numbered from `firstNumber`
+// on, the nth of them (from 0) of area 20 + n.
+inline CHouse RowHouse(int32_t count, int32_t firstNumber, const CDate& founded = DemoFounding())
+{
+    CHouse house(founded);
+    for (int32_t room = 0; room < count; ++room) {
+        house.AddRoom(CRoom(firstNumber + room, 20 + room));
+    }
+    return house;
+}
+
 // The demo's first house, founded on 27.12.1978 with rooms 10/20 and 11/21.
 inline CHouse DemoHouse()
 {
-    return HouseOf(CDate(27, 12, 1978, 0, 0, 0), {CRoom(10, 20), CRoom(11, 21)});
+    return RowHouse(2, 10);
 }
 
 // A house of `rooms` rooms, which `version` tells from the others of its size:
