@@ -61,3 +61,16 @@ add_dependencies(house_demo_tests house-demo house-demo-dynamic house_fixed_cloc
                  house_failing_clock house_failing_malloc)
 house_enable_warnings(house_demo_tests)
 gtest_discover_tests(house_demo_tests)
+
+# The demo under valgrind's memcheck: no invalid access, no leak of any kind.
+# memcheck sees the allocations of a dynamically linked program only, and no
+# sanitizer may run beside it: the twin. Debian's valgrind 3.19 cannot read the
+# DWARF 5 that clang 14 writes, and needs the debug symbols of a 32-bit glibc
+# for a 32-bit program, so GCC's 64-bit builds run it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+  find_program(HOUSE_VALGRIND valgrind REQUIRED)
+  add_test(NAME DemoUnderMemcheck
+           COMMAND "${HOUSE_VALGRIND}" --quiet --error-exitcode=99 --leak-check=full
+                   --show-leak-kinds=all --errors-for-leak-kinds=all
+                   $<TARGET_FILE:house-demo-dynamic>)
+endif()

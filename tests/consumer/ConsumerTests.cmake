@@ -94,14 +94,22 @@ set_tests_properties(PackageConsumer.BuildAndRun PkgConfigConsumer EmbeddedConsu
                      PROPERTIES PASS_REGULAR_EXPRESSION "consumer output as expected"
                                 ENVIRONMENT TZ=UTC)
 
-# The README's install lines, as they stand, each in a fresh clone, then the
-# consumer against what they installed. They build the library three times
-# over, so only the dev preset runs them (HOUSE_TEST_README_INSTALL).
-option(HOUSE_TEST_README_INSTALL "Test the README's install lines as they stand" OFF)
-if(HOUSE_TEST_README_INSTALL)
+# Builds from scratch, which only the dev preset runs (HOUSE_TEST_FRESH_BUILDS):
+#   ReadmeInstall  the README's install lines, as they stand, each in a fresh
+#                  clone, then the consumer against what they installed; they
+#                  build the library three times over.
+#   PlainBuild     the build of a compiler and CMake alone, as a packager's,
+#                  installed and run, and the library and the demo compiled by
+#                  hand.
+option(HOUSE_TEST_FRESH_BUILDS "Test the README's install lines and the plain build" OFF)
+if(HOUSE_TEST_FRESH_BUILDS)
   add_test(NAME ReadmeInstall
            COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/readme-install.sh" "${PROJECT_SOURCE_DIR}"
                    "${CMAKE_CURRENT_BINARY_DIR}/readme-install" ${consumer_options})
   set_tests_properties(ReadmeInstall PROPERTIES PASS_REGULAR_EXPRESSION
                                                 "README install lines as expected" ENVIRONMENT TZ=UTC)
+  add_test(NAME PlainBuild
+           COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/plain-build.sh" "${PROJECT_SOURCE_DIR}"
+                   "${CMAKE_CURRENT_BINARY_DIR}/plain-build" "${CMAKE_CXX_COMPILER}")
+  set_tests_properties(PlainBuild PROPERTIES PASS_REGULAR_EXPRESSION "plain build as expected")
 endif()
