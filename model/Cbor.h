@@ -91,9 +91,7 @@ template <typename... Accepted>
 std::variant<Accepted...> ReadBytes(const std::uint8_t* data, std::size_t size)
 {
     if (size > cborSizeLimit) {
-        throw Refusal::InBytes(cborSizeLimit, "",
-                               "the input is longer than the limit of " +
-                                   std::to_string(cborSizeLimit) + " bytes",
+        throw Refusal::InBytes(cborSizeLimit, "", house_json::PastTheLimit("input", cborSizeLimit),
                                true);
     }
     house_json::Path path;

@@ -102,9 +102,7 @@ inline std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path)
 {
     std::vector<std::uint8_t> bytes;
     if (!house_files::ReadContents(path, cborSizeLimit, bytes)) {
-        throw Refusal::InBytes(cborSizeLimit, "",
-                               "the file is longer than the limit of " +
-                                   std::to_string(cborSizeLimit) + " bytes",
+        throw Refusal::InBytes(cborSizeLimit, "", house_json::PastTheLimit("file", cborSizeLimit),
                                true);
     }
     return bytes;
@@ -137,9 +135,7 @@ inline std::unique_ptr<CBasicClass> ReadCbor(std::istream& stream)
     std::vector<std::uint8_t> bytes;
     if (!house_files::ReadToEnd(stream, cborSizeLimit, bytes)) {
         throw house_cbor::Refusal::InBytes(cborSizeLimit, "",
-                                           "the stream is longer than the limit of " +
-                                               std::to_string(cborSizeLimit) + " bytes",
-                                           true);
+                                           house_json::PastTheLimit("stream", cborSizeLimit), true);
     }
     return FromCbor(bytes);
 }
@@ -207,10 +203,8 @@ inline std::unique_ptr<CBasicClass> CCborSequenceReader::Next()
             }
             m_bEnded = true;
             if (cut && size == cborSizeLimit) {
-                throw house_cbor::Refusal::InBytes(size, "",
-                                                   "the item is longer than the limit of " +
-                                                       std::to_string(cborSizeLimit) + " bytes",
-                                                   true, origin);
+                throw house_cbor::Refusal::InBytes(
+                    size, "", house_json::PastTheLimit("item", cborSizeLimit), true, origin);
             }
             throw;
         }

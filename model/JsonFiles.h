@@ -94,8 +94,7 @@ inline std::unique_ptr<CBasicClass> ReadJson(std::istream& stream)
 {
     std::string text;
     if (!house_files::ReadToEnd(stream, jsonTextLimit, text)) {
-        throw CJsonError::AtByte(jsonTextLimit, "the stream is longer than the limit of " +
-                                                    std::to_string(jsonTextLimit) + " bytes");
+        throw CJsonError::AtByte(jsonTextLimit, house_json::PastTheLimit("stream", jsonTextLimit));
     }
     return FromJson(text);
 }
@@ -107,8 +106,7 @@ inline std::string FileText(const std::filesystem::path& path)
 {
     std::string text;
     if (!house_files::ReadContents(path, jsonTextLimit, text)) {
-        throw CJsonError::AtByte(jsonTextLimit, "the file is longer than the limit of " +
-                                                    std::to_string(jsonTextLimit) + " bytes");
+        throw CJsonError::AtByte(jsonTextLimit, PastTheLimit("file", jsonTextLimit));
     }
     return text;
 }
@@ -164,10 +162,8 @@ inline std::unique_ptr<CBasicClass> CJsonLinesReader::Next()
                 break;
             }
         }
-        throw house_json::Refusal::InText({}, 0, "",
-                                          "the line is longer than the limit of " +
-                                              std::to_string(jsonTextLimit) + " bytes",
-                                          true, origin);
+        throw house_json::Refusal::InText(
+            {}, 0, "", house_json::PastTheLimit("line", jsonTextLimit), true, origin);
     }
     const std::string_view line = atHand.substr(0, feed);
     // Used before it is read, so that the next call goes on past a line

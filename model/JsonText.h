@@ -130,10 +130,8 @@ template <typename... Accepted>
 std::variant<Accepted...> ReadText(std::string_view text, const Origin& origin = {})
 {
     if (text.size() > jsonTextLimit) {
-        throw Refusal::InText(text, jsonTextLimit, "",
-                              "the text is longer than the limit of " +
-                                  std::to_string(jsonTextLimit) + " bytes",
-                              true, origin);
+        throw Refusal::InText(text, jsonTextLimit, "", PastTheLimit("text", jsonTextLimit), true,
+                              origin);
     }
     Path path;
     TextSource source(text, path, origin);

@@ -67,6 +67,14 @@ inline std::size_t Utf8Length(std::string_view text) noexcept
 // How much of a key, string or number a message shows.
 inline constexpr std::size_t shownBytes = 40;
 
+// The words that refuse input past a reader's limit: "the <what> is longer
+// than the limit of <limit> bytes".
+inline std::string PastTheLimit(std::string_view what, std::size_t limit)
+{
+    return "the " + std::string(what) + " is longer than the limit of " + std::to_string(limit) +
+           " bytes";
+}
+
 // A string in JSON's double quotes, as a message shows it: with JSON's
 // escapes for quotes, backslashes and control characters (DEL too), U+FFFD for
 // each byte that is no UTF-8, and cut after at most 40 bytes at the end of a
