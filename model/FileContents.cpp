@@ -1,5 +1,7 @@
 #include "model/FileContents.h"
 
+#include "model/detail/StreamBlocks.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,15 +186,14 @@ template <typename Bytes> bool Read(const fs::path& path, std::size_t limit, Byt
     if (sized && static_cast<uint64_t>(status.st_size) > limit) {
         return false;
     }
-    constexpr std::size_t block = std::size_t{64} << 10U;
-    Bytes read(sized ? static_cast<std::size_t>(status.st_size) + 1 : block, {});
+    Bytes read(sized ? static_cast<std::size_t>(status.st_size) + 1 : streamBlock, {});
     std::size_t filled = 0;
     for (;;) {
         if (filled == read.size()) {
             if (filled > limit) {
                 return false;
             }
-            read.resize(std::min(std::max(2 * filled, block), limit + 1));
+            read.resize(std::min(std::max(2 * filled, streamBlock), limit + 1));
         }
         const ssize_t got = ::read(file.Get(), &read.at(filled), read.size() - filled);
         if (got < 0 && errno == EINTR) {
