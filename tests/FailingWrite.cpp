@@ -1,9 +1,11 @@
 // A library to preload into a program that saves files: writes to regular
-// files fail as on a full disk once a budget of bytes is spent.
+// files fail as on a full disk once a budget of bytes is spent, or the
+// program is killed there.
 //   HOUSE_WRITE_BUDGET=N   the first N bytes written to regular files are
 //                          written (a write that passes the budget writes up
 //                          to it, as a filling disk does); every write after
-//                          fails with ENOSPC.
+//                          fails with ENOSPC,
+//   HOUSE_WRITE_KILL=1     or instead kills the program with SIGKILL.
 // Writes to anything else (the standard streams, pipes) are left alone.
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdlib>
 
@@ -19,6 +22,7 @@ namespace {
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): one process, one budget.
 bool budgeted = false;
 std::size_t budget = 0;
+bool killed = false;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 __attribute__((constructor)) void ReadBudget()
@@ -27,6 +31,7 @@ __attribute__((constructor)) void ReadBudget()
         budgeted = true;
         budget = std::strtoul(bytes, nullptr, 10);
     }
+    killed = std::getenv("HOUSE_WRITE_KILL") != nullptr;
 }
 
 } // namespace
@@ -38,6 +43,9 @@ extern "C" ssize_t write(int descriptor, const void* data, std::size_t size)
     struct stat status {};
     if (budgeted && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
         if (budget == 0 && size > 0) {
+            if (killed) {
+                (void)raise(SIGKILL);
+            }
             errno = ENOSPC;
             return -1;
         }

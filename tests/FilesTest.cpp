@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -398,19 +398,12 @@ TEST_F(DocumentFiles, ThrowFileSystemErrorsNamingThePathAndLeaveNothingBehind)
     });
 }
 
-// Runs house_save_file with the arguments, and the environment entries added
-// to this one's; gives its status (128 + the signal if one ended it) and what
-// it printed on its standard error. With `killAfter`, kills it then.
-struct Saved {
-    int status = -1;
-    std::string error;
-};
-Saved RunSaver(const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment,
-               std::optional<std::chrono::microseconds> killAfter = std::nullopt)
+// Starts house_save_file with the arguments, and the environment entries
+// added to this one's. Its standard error goes to `error`; its standard input
+// and output go to `talk` unless that is -1.
+pid_t StartSaver(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment, int error, int talk = -1)
 {
-    std::string errorPath = "/tmp/house-saver-error-XXXXXX";
-    const int errorFile = mkstemp(errorPath.data());
     std::vector<std::string> text = {HOUSE_SAVE_FILE_PROGRAM};
     text.insert(text.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -421,7 +414,11 @@ Saved RunSaver(const std::vector<std::string>& arguments,
     argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        dup2(errorFile, STDERR_FILENO);
+        dup2(error, STDERR_FILENO);
+        if (talk >= 0) {
+            dup2(talk, STDIN_FILENO);
+            dup2(talk, STDOUT_FILENO);
+        }
         for (const std::string& entry : environment) {
             const std::size_t equals = entry.find('=');
             setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
@@ -429,20 +426,125 @@ Saved RunSaver(const std::vector<std::string>& arguments,
         execv(argv[0], argv.data());
         _exit(127);
     }
-    if (killAfter) {
-        std::this_thread::sleep_for(*killAfter);
-        kill(child, SIGKILL);
-    }
-    Saved saved;
+    return child;
+}
+
+// Waits for the child to end and gives its status: 128 + the signal if one
+// ended it, -1 if it could not be waited for.
+int StatusOf(pid_t child)
+{
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child) {
-        saved.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (child <= 0 || waitpid(child, &status, 0) != child) {
+        return -1;
     }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs house_save_file to its end; gives its status and what it printed on
+// its standard error.
+struct Saved {
+    int status = -1;
+    std::string error;
+};
+Saved RunSaver(const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment)
+{
+    std::string errorPath = "/tmp/house-saver-error-XXXXXX";
+    const int errorFile = mkstemp(errorPath.data());
+    Saved saved;
+    saved.status = StatusOf(StartSaver(arguments, environment, errorFile));
     close(errorFile);
     std::ifstream printed(errorPath);
     saved.error.assign(std::istreambuf_iterator<char>(printed), std::istreambuf_iterator<char>());
     unlink(errorPath.c_str());
     return saved;
+}
+
+// A house_save_file that saves forever, reporting each save done and making
+// the next when told, so that a test chooses where in a save it is killed
+// however slowly the machine runs. Its errors go to the test's own.
+class ForeverSaver {
+public:
+    ForeverSaver(const std::string& form, const fs::path& path, std::size_t rooms)
+    {
+        // A socket rather than pipes: one descriptor each way, and a send to
+        // a saver that died fails rather than raising SIGPIPE in the test.
+        std::array<int, 2> ends{-1, -1};
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+            return;
+        }
+        m_talk = ends[0];
+        m_child = StartSaver({form, path.string(), std::to_string(rooms), "forever"}, {},
+                             STDERR_FILENO, ends[1]);
+        close(ends[1]);
+    }
+    ForeverSaver(const ForeverSaver&) = delete;
+    ForeverSaver& operator=(const ForeverSaver&) = delete;
+    ~ForeverSaver()
+    {
+        if (m_child > 0) {
+            (void)Kill();
+        }
+        if (m_talk >= 0) {
+            close(m_talk);
+        }
+    }
+
+    // Waits for the saver to report a save done: false if it ended instead.
+    [[nodiscard]] bool AwaitSave() const
+    {
+        std::string report;
+        char byte = 0;
+        while (m_talk >= 0 && read(m_talk, &byte, 1) == 1) {
+            if (byte == '\n') {
+                return report == "saved";
+            }
+            report += byte;
+        }
+        return false;
+    }
+
+    // Tells the saver to make its next save.
+    void SaveNext() const
+    {
+        const char line = '\n';
+        (void)send(m_talk, &line, 1, MSG_NOSIGNAL);
+    }
+
+    // Kills the saver and gives its status.
+    int Kill()
+    {
+        kill(m_child, SIGKILL);
+        const int status = StatusOf(m_child);
+        m_child = -1;
+        return status;
+    }
+
+private:
+    int m_talk = -1;
+    pid_t m_child = -1;
+};
+
+// The environment in which a saver's writes to files fail as on a disk that
+// is full past `budget` bytes, or with `kill`, end it by SIGKILL there.
+std::vector<std::string> FailingWrites(std::size_t budget, bool kill = false)
+{
+    // The sanitizers' runtime must come first among the libraries, which a
+    // preloaded one then follows.
+    std::vector<std::string> environment = {std::string("LD_PRELOAD=") + HOUSE_FAILING_WRITE,
+                                            "ASAN_OPTIONS=verify_asan_link_order=0",
+                                            "HOUSE_WRITE_BUDGET=" + std::to_string(budget)};
+    if (kill) {
+        environment.emplace_back("HOUSE_WRITE_KILL=1");
+    }
+    return environment;
+}
+
+// Budgets that stop a save of `size` bytes before its first byte, after it,
+// past the first block, halfway and before its last.
+std::vector<std::size_t> WriteBudgets(std::size_t size)
+{
+    return {0, 1, 4096, size / 2, size - 1};
 }
 
 TEST_F(DocumentFiles, KeepTheOldDocumentWholeWhenTheDiskFills)
@@ -454,26 +556,19 @@ TEST_F(DocumentFiles, KeepTheOldDocumentWholeWhenTheDiskFills)
         constexpr std::size_t rooms = 2000;
         const std::string old = Form::Bytes(CRoom(10, 20));
         const std::string saved = Form::Bytes(NumberedHouse(rooms, 1));
-        // The sanitizers' runtime must come first among the libraries, which a
-        // preloaded one then follows.
-        const std::string preload = std::string("LD_PRELOAD=") + HOUSE_FAILING_WRITE;
-        const std::string order = "ASAN_OPTIONS=verify_asan_link_order=0";
-        for (const std::size_t budget : {std::size_t{0}, std::size_t{1}, std::size_t{4096},
-                                         saved.size() / 2, saved.size() - 1}) {
+        for (const std::size_t budget : WriteBudgets(saved.size())) {
             SCOPED_TRACE(budget);
             Put(path, old);
             const Saved run =
-                RunSaver({Form::name, path.string(), std::to_string(rooms)},
-                         {preload, order, "HOUSE_WRITE_BUDGET=" + std::to_string(budget)});
+                RunSaver({Form::name, path.string(), std::to_string(rooms)}, FailingWrites(budget));
             EXPECT_EQ(run.status, 1);
             EXPECT_NE(run.error.find("No space left on device"), std::string::npos) << run.error;
             EXPECT_NE(run.error.find(path.string()), std::string::npos) << run.error;
             EXPECT_EQ(Contents(path), old);
             EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
         }
-        const Saved run =
-            RunSaver({Form::name, path.string(), std::to_string(rooms)},
-                     {preload, order, "HOUSE_WRITE_BUDGET=" + std::to_string(saved.size())});
+        const Saved run = RunSaver({Form::name, path.string(), std::to_string(rooms)},
+                                   FailingWrites(saved.size()));
         EXPECT_EQ(run.status, 0) << run.error;
         EXPECT_EQ(Contents(path), saved);
     });
@@ -483,25 +578,40 @@ TEST_F(DocumentFiles, HoldOneDocumentWholeWhereverTheSaverIsKilled)
 {
     InBothForms([this](auto form) {
         using Form = decltype(form);
-        const fs::path folder = FolderFor(Form::name);
-        const fs::path path = folder / "house";
+        const fs::path path = FolderFor(Form::name) / "house";
         constexpr std::size_t rooms = 20000;
         const std::string first = Form::Bytes(NumberedHouse(rooms, 1));
         const std::string second = Form::Bytes(NumberedHouse(rooms, 2));
-        Put(path, first);
-        std::size_t seenSecond = 0;
-        // Killed at points spread over the saver's start and its first saves, of
-        // half a megabyte or so each.
-        std::chrono::microseconds delay(5000);
-        for (int point = 0; point < 16; ++point, delay = delay * 4 / 3) {
-            const Saved run =
-                RunSaver({Form::name, path.string(), std::to_string(rooms), "forever"}, {}, delay);
+        // Killed at a byte of its write, a saver leaves the old document.
+        for (const std::size_t budget : WriteBudgets(first.size())) {
+            SCOPED_TRACE(budget);
+            Put(path, second);
+            const Saved run = RunSaver({Form::name, path.string(), std::to_string(rooms)},
+                                       FailingWrites(budget, true));
             EXPECT_EQ(run.status, 128 + SIGKILL) << run.error;
+            EXPECT_EQ(Contents(path), second);
+        }
+        // Anywhere else, before its write or after it, it leaves the old one or
+        // the new. Each saver saves the first house and then the second, half a
+        // megabyte or so, and is killed during its third save (of the first
+        // again) or just after it: at points spread from the save's start to a
+        // quarter past the time the second save took.
+        constexpr int points = 16;
+        for (int point = 0; point < points; ++point) {
+            Put(path, first);
+            ForeverSaver saver(Form::name, path, rooms);
+            ASSERT_TRUE(saver.AwaitSave()) << "the saver did not save";
+            const auto started = std::chrono::steady_clock::now();
+            saver.SaveNext();
+            ASSERT_TRUE(saver.AwaitSave()) << "the saver did not save again";
+            const auto took = std::chrono::steady_clock::now() - started;
+            ASSERT_EQ(Contents(path), second);
+            saver.SaveNext();
+            std::this_thread::sleep_for(took * point / (points - 4));
+            EXPECT_EQ(saver.Kill(), 128 + SIGKILL);
             const std::string contents = Contents(path);
             EXPECT_TRUE(contents == first || contents == second) << "killed at point " << point;
-            seenSecond += contents == second ? 1U : 0U;
         }
-        EXPECT_GT(seenSecond, 0U) << "no save was done before the saver was killed";
     });
 }
 

@@ -3,7 +3,10 @@
 // killing the program.
 //   house_save_file json|cbor PATH ROOMS           saves NumberedHouse(ROOMS, 1)
 //   house_save_file json|cbor PATH ROOMS forever   saves versions 1 and 2 in turn
-//                                                  until killed
+//                                                  until killed or its standard
+//                                                  input ends, printing "saved"
+//                                                  after each save and making
+//                                                  the next when a line comes
 // A failure is printed on the standard error, and the status is 1.
 #include "TestObjects.h"
 #include "model/CborFiles.h"
@@ -40,6 +43,13 @@ int main(int argc, char** argv)
                 SaveCborFile(path, house);
             }
             if (!forever) {
+                return 0;
+            }
+            // A test that kills the program times the kill from this report,
+            // not from the program's start, which a loaded machine delays.
+            std::cout << "saved" << std::endl;
+            std::string line;
+            if (!std::getline(std::cin, line)) {
                 return 0;
             }
         }
