@@ -274,6 +274,22 @@ TEST_F(DocumentFiles, SaveExactlyTheDocumentAndLoadIt)
     });
 }
 
+// How many bytes this process has read so far, by the kernel's count (which
+// holds reads of any file, this count's own included).
+std::size_t BytesReadSoFar()
+{
+    std::ifstream counts("/proc/self/io");
+    std::string name;
+    std::size_t bytes = 0;
+    while (counts >> name >> bytes) {
+        if (name == "rchar:") {
+            return bytes;
+        }
+    }
+    ADD_FAILURE() << "/proc/self/io gives no count of the bytes read";
+    return 0;
+}
+
 TEST_F(DocumentFiles, RefuseADocumentAsTheReaderInMemoryDoes)
 {
     InBothForms([this](auto form) {
@@ -287,17 +303,17 @@ TEST_F(DocumentFiles, RefuseADocumentAsTheReaderInMemoryDoes)
         ASSERT_FALSE(inMemory.empty());
         EXPECT_EQ(RefusalOf<Error>([&path] { (void)Form::Load(path); }), inMemory);
 
-        // A file past the readers' limit is refused unread: a sparse one takes no
-        // disk and, were it read, seconds.
+        // A file past the readers' limit is refused unread; a sparse one takes no
+        // disk.
         const fs::path large = folder / "large";
         Put(large, "");
         fs::resize_file(large, std::size_t{256} << 20U | 1U);
-        const auto started = std::chrono::steady_clock::now();
+        const std::size_t readBefore = BytesReadSoFar();
         EXPECT_NE(RefusalOf<Error>([&large] {
                       (void)Form::Load(large);
                   }).find("the file is longer than the limit of 268435456 bytes"),
                   std::string::npos);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+        EXPECT_LT(BytesReadSoFar() - readBefore, std::size_t{4096});
     });
 }
 
