@@ -498,9 +498,7 @@ public:
     ForeverSaver& operator=(const ForeverSaver&) = delete;
     ~ForeverSaver()
     {
-        if (m_child > 0) {
-            (void)Kill();
-        }
+        (void)Kill();
         if (m_talk >= 0) {
             close(m_talk);
         }
@@ -527,9 +525,12 @@ public:
         (void)send(m_talk, &line, 1, MSG_NOSIGNAL);
     }
 
-    // Kills the saver and gives its status.
+    // Kills the saver and gives its status; -1 if there is none to kill.
     int Kill()
     {
+        if (m_child <= 0) {
+            return -1; // kill(-1) would signal every process there is
+        }
         kill(m_child, SIGKILL);
         const int status = StatusOf(m_child);
         m_child = -1;
