@@ -22,7 +22,7 @@ namespace {
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): one process, one budget.
 bool budgeted = false;
 std::size_t budget = 0;
-bool killed = false;
+bool killInstead = false;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 __attribute__((constructor)) void ReadBudget()
@@ -31,7 +31,7 @@ __attribute__((constructor)) void ReadBudget()
         budgeted = true;
         budget = std::strtoul(bytes, nullptr, 10);
     }
-    killed = std::getenv("HOUSE_WRITE_KILL") != nullptr;
+    killInstead = std::getenv("HOUSE_WRITE_KILL") != nullptr;
 }
 
 } // namespace
@@ -43,7 +43,7 @@ extern "C" ssize_t write(int descriptor, const void* data, std::size_t size)
     struct stat status {};
     if (budgeted && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
         if (budget == 0 && size > 0) {
-            if (killed) {
+            if (killInstead) {
                 (void)raise(SIGKILL);
             }
             errno = ENOSPC;
