@@ -5,10 +5,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -27,8 +31,13 @@ namespace fs = std::filesystem;
 class Descriptor {
 public:
     explicit Descriptor(int descriptor) noexcept : m_descriptor(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : m_descriptor(other.m_descriptor)
+    {
+        other.m_descriptor = -1;
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&&) = delete;
     ~Descriptor()
     {
         if (m_descriptor >= 0) {
@@ -54,32 +63,150 @@ private:
     int m_descriptor;
 };
 
-// The new file beside the old one, removed unless it has taken its place.
+// What a save keeps of the file it replaces: its owner, group, permissions
+// and extended attributes (an ACL among them), so that the new file grants no
+// one more than the old one did, nor less where the process may say so.
+struct Kept {
+    bool exists = false;
+    struct stat status {};
+};
+
+// The file at `name` in the folder, as the save finds it: a folder there is
+// refused, and so is a file that the process may not write, before anything
+// is written. A symbolic link is not followed: the save replaces the link,
+// and so takes nothing of the file it names.
+Kept Examine(int folder, const std::string& name, const fs::path& path)
+{
+    Kept kept;
+    if (::fstatat(folder, name.c_str(), &kept.status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) {
+            Fail("cannot save the file", path, errno);
+        }
+        return kept;
+    }
+    if (S_ISDIR(kept.status.st_mode)) {
+        Fail("cannot save the file", path, EISDIR);
+    }
+    if (S_ISLNK(kept.status.st_mode)) {
+        return kept;
+    }
+    if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) {
+        Fail("cannot save the file", path, errno);
+    }
+    kept.exists = true;
+    return kept;
+}
+
+// A short name that no other file in the folder has, for the moment a whole
+// new file needs one before it is renamed over the old: its length does not
+// depend on the file's own, so that every name the file system takes saves.
+std::string TemporaryName()
+{
+    std::random_device random;
+    const uint64_t number = (uint64_t{random()} << 32U) ^ uint64_t { random() };
+    constexpr std::string_view hex = "0123456789abcdef";
+    std::string name = ".house-";
+    for (std::size_t digit = 0; digit < 16; ++digit) {
+        name += hex.at((number >> (60 - 4 * digit)) & 0xFU);
+    }
+    return name + ".tmp";
+}
+
+// Copies the old file's extended attributes to the new one: false where one
+// that grants access (the ACL) could not be set.
+bool CopyAttributes(const fs::path& from, int to)
+{
+#if defined(__linux__)
+    const ssize_t listed = ::llistxattr(from.c_str(), nullptr, 0);
+    if (listed <= 0) {
+        return listed == 0 || errno == ENOTSUP;
+    }
+    std::vector<char> names(static_cast<std::size_t>(listed));
+    const ssize_t got = ::llistxattr(from.c_str(), names.data(), names.size());
+    if (got < 0) {
+        return false;
+    }
+    bool accessKept = true;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+        const char* const name = &names.at(at);
+        at += std::strlen(name) + 1;
+        const ssize_t size = ::lgetxattr(from.c_str(), name, nullptr, 0);
+        value.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+        const ssize_t read =
+            size > 0 ? ::lgetxattr(from.c_str(), name, value.data(), value.size()) : size;
+        const bool copied = read >= 0 && ::fsetxattr(to, name, value.data(),
+                                                     static_cast<std::size_t>(read), 0) == 0;
+        if (!copied && std::string_view(name) == "system.posix_acl_access") {
+            accessKept = false;
+        }
+    }
+    return accessKept;
+#else
+    (void)from;
+    (void)to;
+    return true;
+#endif
+}
+
+// Gives the new file what it keeps of the old one. The owner and the group
+// are kept where the process may set them; where it may not, the bits that
+// would grant the process's own group (or the set-ID bits) are dropped, and so
+// are the group's where the ACL could not be kept, whose mask they hold.
+void Inherit(int file, const fs::path& path, const Kept& kept)
+{
+    const struct stat& old = kept.status;
+    mode_t mode = old.st_mode & 07777U;
+    if (::fchown(file, old.st_uid, old.st_gid) != 0) {
+        const bool groupKept = ::fchown(file, static_cast<uid_t>(-1), old.st_gid) == 0;
+        struct stat now {};
+        const bool ownerKept = ::fstat(file, &now) == 0 && now.st_uid == old.st_uid;
+        if (!ownerKept) {
+            mode &= ~mode_t{S_ISUID};
+        }
+        if (!groupKept) {
+            mode &= ~mode_t{S_ISGID | S_IRWXG};
+        }
+    }
+    if (!CopyAttributes(path, file)) {
+        mode &= ~mode_t{S_IRWXG};
+    }
+    // After the ACL, whose mask would otherwise take the group's bits; a
+    // mode set afterwards narrows the mask alone.
+    if (::fchmod(file, mode) != 0) {
+        Fail("cannot save the file", path, errno);
+    }
+}
+
+// The new file, in the folder of the old one, removed unless it has taken
+// its place. Where the file system has them it has no name until it is whole
+// (O_TMPFILE), so that a save cut short leaves nothing behind and no other
+// process can open it; elsewhere it has a hidden name, readable by its owner
+// alone until it takes the old file's permissions.
 class NewFile {
 public:
-    explicit NewFile(const fs::path& path) : m_path(path), m_descriptor(Create(path, m_temporary))
+    NewFile(int folder, const fs::path& path, bool replacing)
+        : m_nFolder(folder), m_path(path), m_descriptor(Create(replacing))
     {
     }
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
     ~NewFile()
     {
-        if (!m_bPlaced) {
-            (void)m_descriptor.Close();
-            (void)::unlink(m_temporary.c_str());
+        (void)m_descriptor.Close();
+        if (!m_temporary.empty()) {
+            (void)::unlinkat(m_nFolder, m_temporary.c_str(), 0);
         }
     }
 
-    void Write(const char* data, std::size_t size, const std::optional<mode_t>& mode)
+    [[nodiscard]] int Get() const noexcept { return m_descriptor.Get(); }
+
+    void Write(const char* data, std::size_t size)
     {
-        const int file = m_descriptor.Get();
-        if (mode && ::fchmod(file, *mode) != 0) {
-            Fail("cannot save the file", m_path, errno);
-        }
         // Linux writes at most about 2 GiB a call; a short write goes on.
         constexpr std::size_t mostPerCall = std::size_t{1} << 30U;
         while (size > 0) {
-            const ssize_t written = ::write(file, data, std::min(size, mostPerCall));
+            const ssize_t written = ::write(Get(), data, std::min(size, mostPerCall));
             if (written < 0 && errno == EINTR) {
                 continue;
             }
@@ -90,78 +217,114 @@ public:
             data = std::next(data, static_cast<std::ptrdiff_t>(count));
             size -= count;
         }
-        if (::fsync(file) != 0) {
+    }
+
+    // Syncs the whole file to the disk and puts it under the path: linked in
+    // under a name of its own where it has none, closed (whose error can be
+    // the first word of a full disk), then renamed over the old file.
+    void TakePlace(const std::string& name)
+    {
+        if (::fsync(Get()) != 0) {
             Fail("cannot save the file", m_path, errno);
+        }
+        if (m_temporary.empty()) {
+            Link();
         }
         if (const int error = m_descriptor.Close(); error != 0) {
             Fail("cannot save the file", m_path, error);
         }
-    }
-
-    void TakePlace()
-    {
-        if (::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+        if (::renameat(m_nFolder, m_temporary.c_str(), m_nFolder, name.c_str()) != 0) {
             Fail("cannot save the file", m_path, errno);
         }
-        m_bPlaced = true;
+        m_temporary.clear();
     }
 
 private:
-    // Creates ".<name>.<16 hex digits>.tmp" in the folder of `path`, under a
-    // name no other file has.
-    static int Create(const fs::path& path, fs::path& temporary)
+    int Create(bool replacing)
     {
-        std::random_device random;
+        // Readable by its owner alone until it takes the old file's
+        // permissions; a new path's get 0666 less the umask from the start.
+        const mode_t mode = replacing ? 0600 : 0666;
+#if defined(O_TMPFILE)
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's mode
+        const int unnamed = ::openat(m_nFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (unnamed >= 0) {
+            return unnamed;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            Fail("cannot save the file", m_path, errno);
+        }
+#endif
         constexpr int attempts = 100;
         for (int attempt = 0; attempt < attempts; ++attempt) {
-            const uint64_t number = (uint64_t{random()} << 32U) ^ uint64_t { random() };
-            constexpr std::string_view hex = "0123456789abcdef";
-            std::array<char, 17> digits{};
-            for (std::size_t digit = 0; digit < 16; ++digit) {
-                digits.at(digit) = hex.at((number >> (60 - 4 * digit)) & 0xFU);
-            }
-            temporary = path;
-            temporary.replace_filename("." + path.filename().string() + "." + digits.data() +
-                                       ".tmp");
+            m_temporary = TemporaryName();
             constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
             // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's mode
-            const int descriptor = ::open(temporary.c_str(), flags, 0666);
-            if (descriptor >= 0) {
-                return descriptor;
+            const int named = ::openat(m_nFolder, m_temporary.c_str(), flags, mode);
+            if (named >= 0) {
+                return named;
             }
+            m_temporary.clear();
             if (errno != EEXIST) {
-                Fail("cannot save the file", path, errno);
+                Fail("cannot save the file", m_path, errno);
             }
         }
-        Fail("cannot save the file", path, EEXIST);
+        Fail("cannot save the file", m_path, EEXIST);
     }
 
+    // Gives the unnamed file a name in the folder. Linking a descriptor
+    // itself takes a privilege; its name under /proc does not.
+    void Link()
+    {
+        const std::string self = "/proc/self/fd/" + std::to_string(Get());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = TemporaryName();
+            if (::linkat(AT_FDCWD, self.c_str(), m_nFolder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                m_temporary = std::move(name);
+                return;
+            }
+            if (errno != EEXIST) {
+                Fail("cannot save the file", m_path, errno);
+            }
+        }
+        Fail("cannot save the file", m_path, EEXIST);
+    }
+
+    int m_nFolder;
     fs::path m_path;
-    fs::path m_temporary;
+    std::string m_temporary;
     Descriptor m_descriptor;
-    bool m_bPlaced = false;
 };
+
+// The folder of `path`, opened first: it is synced once the new file is in
+// place, and one that cannot be opened refuses the save before anything
+// changes.
+Descriptor OpenFolder(const fs::path& path)
+{
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's flags
+    Descriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (opened.Get() < 0) {
+        Fail("cannot save the file", path, errno);
+    }
+    return opened;
+}
 
 void Replace(const fs::path& path, const char* data, std::size_t size)
 {
-    // The old file's permissions, and a folder refused before anything is
-    // written.
-    std::optional<mode_t> mode;
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
-        if (S_ISDIR(old.st_mode)) {
-            Fail("cannot save the file", path, EISDIR);
-        }
-        mode = old.st_mode & 07777U;
+    const std::string name = path.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        Fail("cannot save the file", path, EISDIR);
     }
-    NewFile file(path);
-    file.Write(data, size, mode);
-    file.TakePlace();
-
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's flags
-    Descriptor folderDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderDescriptor.Get() < 0 || ::fsync(folderDescriptor.Get()) != 0) {
+    const Descriptor folder = OpenFolder(path);
+    const Kept kept = Examine(folder.Get(), name, path);
+    NewFile file(folder.Get(), path, kept.exists);
+    file.Write(data, size);
+    if (kept.exists) {
+        Inherit(file.Get(), path, kept);
+    }
+    file.TakePlace(name);
+    if (::fsync(folder.Get()) != 0) {
         Fail("saved the file, but cannot sync its folder", path, errno);
     }
 }
