@@ -64,7 +64,10 @@ void WriteCborItem(std::ostream& stream, const CBasicClass& object);
 // past the last item read, or at its end.
 class CCborSequenceReader {
 public:
-    explicit CCborSequenceReader(std::istream& stream) noexcept : m_blocks(stream) {}
+    explicit CCborSequenceReader(std::istream& stream) noexcept
+        : m_blocks(stream, cborSizeLimit + 2 * house_files::streamBlock)
+    {
+    }
 
     // The object of the next item, or null after the last. Throws CCborError
     // for an item the format refuses, with offsets counted from where reading
@@ -72,7 +75,9 @@ public:
     // with the item after it, so that a program may pass over it or stop.
     // Where an item's end cannot be found (bytes that are not CBOR, an item
     // that the stream ends inside or that is longer than cborSizeLimit), the
-    // refusal is the sequence's last, and Next() gives null after it.
+    // refusal is the sequence's last, and says that the rest of the stream is
+    // not read; Next() gives null after it. A well-formed item is passed over
+    // however deep it nests.
     // Throws std::ios_base::failure for a stream that has failed.
     [[nodiscard]] std::unique_ptr<CBasicClass> Next();
 
@@ -185,7 +190,7 @@ inline std::unique_ptr<CBasicClass> CCborSequenceReader::Next()
                 house_cbor::ReadItem(bytes, size, origin, length, house_format::DocumentClasses());
             m_blocks.Use(length);
             return object;
-        } catch (const CCborError&) {
+        } catch (const CCborError& refusal) {
             const house_cbor::Extent extent = house_cbor::MeasureItem(bytes, size);
             if (extent.kind == house_cbor::Extent::Kind::whole) {
                 m_blocks.Use(extent.length);
@@ -203,10 +208,10 @@ inline std::unique_ptr<CBasicClass> CCborSequenceReader::Next()
             }
             m_bEnded = true;
             if (cut && size == cborSizeLimit) {
-                throw house_cbor::Refusal::InBytes(
-                    size, "", house_json::PastTheLimit("item", cborSizeLimit), true, origin);
+                throw house_cbor::Refusal::Last(house_cbor::Refusal::InBytes(
+                    size, "", house_json::PastTheLimit("item", cborSizeLimit), true, origin));
             }
-            throw;
+            throw house_cbor::Refusal::Last(refusal);
         }
     }
 }

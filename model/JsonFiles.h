@@ -62,7 +62,10 @@ void WriteJsonLine(std::ostream& stream, const CBasicClass& object);
 // needs them, so that it stands past the last line read, or at its end.
 class CJsonLinesReader {
 public:
-    explicit CJsonLinesReader(std::istream& stream) noexcept : m_blocks(stream) {}
+    explicit CJsonLinesReader(std::istream& stream) noexcept
+        : m_blocks(stream, jsonTextLimit + 2 * house_files::streamBlock)
+    {
+    }
 
     // The object on the next line, or null after the last line. Throws
     // CJsonError for a line the format refuses (an empty one too), with the

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace house_cbor {
 
@@ -25,14 +26,19 @@ struct Extent {
 
 // Measures the well-formed CBOR item (RFC 8949, section 5.3.1) at the start
 // of the bytes: any major type, tag or simple value, definite or indefinite,
-// nested up to 256 levels (an item nested deeper counts as malformed).
+// nested however deep. Definite containers need no more than a count of the
+// items still to come, whatever their depth; each indefinite container open
+// keeps that count as it was outside it, until its break, on a stack of up
+// to `mostOpen` (an item that opens more counts as malformed).
 class ItemMeasure {
 public:
+    static constexpr std::size_t mostOpen = std::size_t{1} << 16U;
+
     ItemMeasure(const uint8_t* data, std::size_t size) noexcept : m_data(data), m_nSize(size) {}
 
-    [[nodiscard]] Extent Measure() noexcept
+    [[nodiscard]] Extent Measure()
     {
-        for (;;) {
+        while (m_nPending > 0 || !m_open.empty()) {
             if (m_nAt >= m_nSize) {
                 return Partial(1);
             }
@@ -41,40 +47,46 @@ public:
                 return *end;
             }
         }
+        return {Extent::Kind::whole, m_nAt};
     }
 
 private:
     static constexpr uint8_t breakByte = 0xFF;
-    static constexpr uint64_t indefinite = std::numeric_limits<uint64_t>::max();
     static constexpr Extent malformed{Extent::Kind::malformed, 0};
 
-    // A container entered: the items it has left, or `indefinite`; for an
-    // indefinite string, the major type of its chunks, else -1.
-    struct Level {
-        uint64_t left;
+    // An indefinite container open: the items that were still to come
+    // outside it, how many it holds so far, and for an indefinite string, the
+    // major type of its chunks, else -1.
+    struct Open {
+        uint64_t pendingOutside;
+        uint64_t items;
         int chunks;
     };
 
     uint8_t Byte() noexcept { return m_data[m_nAt++]; } // NOLINT(*-pointer-arithmetic)
 
-    Level& Top() noexcept { return m_levels.at(m_nDepth - 1); }
+    // Items are still to come in definite containers, or the item is directly
+    // in the indefinite container open last.
+    [[nodiscard]] bool InOpen() const noexcept { return m_nPending == 0 && !m_open.empty(); }
 
-    // The end of the indefinite container or string that a break closes.
+    // The end of the indefinite container or string open last: a map must
+    // hold its keys' values.
     std::optional<Extent> Break() noexcept
     {
-        if (m_nDepth == 0 || Top().left != indefinite) {
+        if (!InOpen() || (m_open.back().chunks == -2 && m_open.back().items % 2 != 0)) {
             return malformed;
         }
-        --m_nDepth;
-        return Done();
+        m_nPending = m_open.back().pendingOutside;
+        m_open.pop_back();
+        return std::nullopt;
     }
 
-    std::optional<Extent> Head(uint8_t initial) noexcept
+    std::optional<Extent> Head(uint8_t initial)
     {
         const int major = initial >> 5U;
         const unsigned information = initial & 0x1FU;
         const bool open = information == 31;
-        if (m_nDepth > 0 && Top().chunks >= 0 && (major != Top().chunks || open)) {
+        if (InOpen() && m_open.back().chunks >= 0 && (major != m_open.back().chunks || open)) {
             return malformed; // a chunk of another type, or not definite
         }
         if ((information >= 28 && !open) || (open && (major < 2 || major == 6 || major == 7))) {
@@ -91,21 +103,33 @@ private:
                 argument = (argument << 8U) | Byte();
             }
         }
+        // The item takes its place: one of the items to come, or one more in
+        // the indefinite container it is in.
+        if (m_nPending > 0) {
+            --m_nPending;
+        } else {
+            ++m_open.back().items;
+        }
         if (open) {
-            return Open(indefinite, major < 4 ? major : -1);
+            if (m_open.size() == mostOpen) {
+                return malformed;
+            }
+            m_open.push_back({m_nPending, 0, major < 4 ? major : major == 5 ? -2 : -1});
+            m_nPending = 0;
+            return std::nullopt;
         }
         switch (major) {
         case 2:
         case 3:
             return Skip(argument);
         case 4:
-            return Open(argument, -1);
+            return Expect(argument, 1);
         case 5:
-            return Open(argument > indefinite / 2 ? indefinite - 1 : 2 * argument, -1);
+            return Expect(argument, 2);
         case 6:
-            return Open(1, -1); // a tag and the item it tags
+            return Expect(1, 1); // a tag and the item it tags
         default:
-            return Done();
+            return std::nullopt;
         }
     }
 
@@ -116,62 +140,49 @@ private:
             return Partial(length - (m_nSize - m_nAt));
         }
         m_nAt += static_cast<std::size_t>(length);
-        return Done();
-    }
-
-    std::optional<Extent> Open(uint64_t items, int chunks) noexcept
-    {
-        if (items == 0) {
-            return Done();
-        }
-        if (m_nDepth == m_levels.size()) {
-            return malformed;
-        }
-        // Each item takes a byte at least.
-        if (items != indefinite && items > m_nSize - m_nAt) {
-            return Partial(items - (m_nSize - m_nAt));
-        }
-        m_levels.at(m_nDepth++) = {items, chunks};
         return std::nullopt;
     }
 
-    // An item done counts against the container it is in, and may close it.
-    std::optional<Extent> Done() noexcept
+    // A definite container's `count` entries of `each` items, each a byte at
+    // least: more than the bytes left is an item cut short.
+    std::optional<Extent> Expect(uint64_t count, uint64_t each) noexcept
     {
-        while (m_nDepth > 0 && Top().left != indefinite) {
-            if (--Top().left > 0) {
-                return std::nullopt;
-            }
-            --m_nDepth;
+        const uint64_t left = m_nSize - m_nAt;
+        if (count > left / each) {
+            return Partial(count > maxCount / each ? maxCount : count * each - left);
         }
-        if (m_nDepth == 0) {
-            return Extent{Extent::Kind::whole, m_nAt};
-        }
+        m_nPending += count * each;
         return std::nullopt;
     }
 
     // An item cut short needs its own `missing` bytes, and a byte at least
-    // for each item still to come in the containers it is in.
+    // for each item still to come around it.
     [[nodiscard]] Extent Partial(uint64_t missing) const noexcept
     {
         uint64_t needed = missing;
-        for (std::size_t level = 0; level < m_nDepth; ++level) {
-            const uint64_t left = m_levels.at(level).left;
-            const uint64_t others = left == indefinite ? 1 : left - 1;
-            needed = needed > indefinite - others ? indefinite : needed + others;
+        const auto add = [&needed](uint64_t more) {
+            needed = needed > maxCount - more ? maxCount : needed + more;
+        };
+        add(m_nPending);
+        for (const Open& open : m_open) {
+            add(open.pendingOutside + 1); // a break at least, too
         }
         return {Extent::Kind::partial, static_cast<std::size_t>(std::min<uint64_t>(
                                            needed, std::numeric_limits<std::size_t>::max()))};
     }
 
+    static constexpr uint64_t maxCount = std::numeric_limits<uint64_t>::max();
+
     const uint8_t* m_data;
     std::size_t m_nSize;
     std::size_t m_nAt = 0;
-    std::array<Level, 256> m_levels{};
-    std::size_t m_nDepth = 0;
+    // The items still to come, outside the indefinite containers open: the
+    // item measured itself, at first.
+    uint64_t m_nPending = 1;
+    std::vector<Open> m_open;
 };
 
-inline Extent MeasureItem(const uint8_t* data, std::size_t size) noexcept
+inline Extent MeasureItem(const uint8_t* data, std::size_t size)
 {
     return ItemMeasure(data, size).Measure();
 }

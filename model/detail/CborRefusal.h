@@ -22,6 +22,17 @@ struct Refusal {
                 CCborError::noOffset};
     }
 
+    // The same refusal as the last of a sequence, which cannot go on past
+    // an item whose end is not known.
+    static CCborError Last(const CCborError& refusal)
+    {
+        const std::string_view message = refusal.what();
+        const std::string_view pointer = refusal.Pointer();
+        return {std::string(message) + "; the rest of the stream is not read",
+                {static_cast<std::size_t>(pointer.data() - message.data()), pointer.size()},
+                refusal.Offset().value_or(CCborError::noOffset)};
+    }
+
     // In the bytes, at `offset`, while the value at `pointer` was read:
     // `malformed` when the bytes are not as the format writes CBOR there (or
     // too many). Offsets are counted from `origin`, and a record of a

@@ -4,8 +4,11 @@
 // a stream's bytes in blocks, as they come, within a limit. Not meant to be
 // used on its own.
 
+#include "model/Export.h"
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <ios>
 #include <istream>
 #include <streambuf>
@@ -18,48 +21,32 @@ namespace house_files {
 inline constexpr std::size_t streamBlock = std::size_t{64} << 10U;
 
 // Reads into `into` what the stream has at hand, up to `room` bytes, waiting
-// only while it has nothing: a pipe's records come as they are written.
+// only while it has nothing: a pipe's records come as they are written. A
+// stream that says nothing of what it has at hand, as std::cin does while it
+// is synced with stdio, is read as far as the file behind it has bytes ready.
 // Gives 0 at the stream's end, where it sets eofbit. Throws
 // std::ios_base::failure for a stream that has failed.
-inline std::size_t ReadSome(std::istream& stream, char* into, std::size_t room)
-{
-    if (stream.fail() || stream.rdbuf() == nullptr) {
-        throw std::ios_base::failure("the stream cannot be read: it has failed");
-    }
-    std::streambuf& buffer = *stream.rdbuf();
-    std::streamsize atHand = buffer.in_avail();
-    if (atHand <= 0) {
-        if (std::streambuf::traits_type::eq_int_type(buffer.sgetc(),
-                                                     std::streambuf::traits_type::eof())) {
-            stream.setstate(std::ios_base::eofbit);
-            return 0;
-        }
-        atHand = std::max<std::streamsize>(buffer.in_avail(), 1);
-    }
-    const auto wanted =
-        static_cast<std::streamsize>(std::min(room, static_cast<std::size_t>(atHand)));
-    return static_cast<std::size_t>(buffer.sgetn(into, wanted));
-}
+HOUSE_MODEL_EXPORT std::size_t ReadSome(std::istream& stream, char* into, std::size_t room);
 
 // Reads the stream to its end into `contents` and gives true, or gives false,
 // having read a little past `limit` bytes, when it holds more.
 template <typename Bytes> bool ReadToEnd(std::istream& stream, std::size_t limit, Bytes& contents)
 {
     Bytes read;
+    // Read a block at a time into one of its own, so that a stream that gives
+    // a few bytes a call costs no more than their copy.
+    std::vector<char> block(streamBlock);
     for (;;) {
-        const std::size_t filled = read.size();
-        read.resize(filled + streamBlock);
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bytes read as chars
-        auto* const into = reinterpret_cast<char*>(&read.at(filled));
-        const std::size_t got = ReadSome(stream, into, streamBlock);
-        read.resize(filled + got);
-        if (read.size() > limit) {
-            return false;
-        }
+        const std::size_t got = ReadSome(stream, block.data(), block.size());
         if (got == 0) {
             contents.swap(read);
             return true;
         }
+        if (read.size() + got > limit) {
+            return false;
+        }
+        read.insert(read.end(), block.begin(),
+                    std::next(block.begin(), static_cast<std::ptrdiff_t>(got)));
     }
 }
 
@@ -68,7 +55,11 @@ template <typename Bytes> bool ReadToEnd(std::istream& stream, std::size_t limit
 // the next read.
 class StreamBlocks {
 public:
-    explicit StreamBlocks(std::istream& stream) noexcept : m_stream(stream) {}
+    // `most` is about the most bytes its reader ever keeps at hand: the
+    // buffer grows toward it in steps that never hold much more at once.
+    StreamBlocks(std::istream& stream, std::size_t most) noexcept : m_stream(stream), m_nMost(most)
+    {
+    }
 
     // The bytes read and not yet used.
     [[nodiscard]] std::string_view AtHand() const noexcept
@@ -77,8 +68,9 @@ public:
                 m_nEnd - m_nBegin};
     }
 
-    // Where AtHand() begins in the stream, counted from where reading began.
-    [[nodiscard]] std::size_t Offset() const noexcept { return m_nOffset; }
+    // Where AtHand() begins in the stream, counted from where reading began:
+    // 64 bits, which no stream passes, whatever the word size.
+    [[nodiscard]] std::uint64_t Offset() const noexcept { return m_nOffset; }
 
     // Reads at least `least` bytes more, waiting for them, then what the
     // stream has ready, up to `most` in all, keeping those at hand: false
@@ -120,7 +112,10 @@ public:
 
 private:
     // Room after the bytes at hand for `room` more: they are moved to the
-    // front, and where that is not enough, the buffer doubles.
+    // front, and where that is not enough, the buffer doubles, or once it is
+    // past half of `most`, grows to it in one step, so that a reader that
+    // comes to hold `most` bytes never held their old copy and more besides.
+    // Only the room asked for is written before the stream fills it.
     void MakeRoom(std::size_t room)
     {
         if (m_bytes.size() - m_nEnd >= room) {
@@ -130,8 +125,16 @@ private:
                   std::next(m_bytes.begin(), static_cast<std::ptrdiff_t>(m_nEnd)), m_bytes.begin());
         m_nEnd -= m_nBegin;
         m_nBegin = 0;
-        if (m_bytes.size() - m_nEnd < room) {
-            m_bytes.resize(std::max(m_nEnd + room, 2 * m_bytes.size()));
+        const std::size_t needed = m_nEnd + room;
+        if (needed > m_bytes.capacity()) {
+            std::size_t grown = 2 * m_bytes.capacity();
+            if (grown > m_nMost / 2) {
+                grown = m_nMost;
+            }
+            m_bytes.reserve(std::max(needed, grown));
+        }
+        if (needed > m_bytes.size()) {
+            m_bytes.resize(needed);
         }
     }
 
@@ -142,10 +145,11 @@ private:
     }
 
     std::istream& m_stream;
+    std::size_t m_nMost;
     std::vector<char> m_bytes;
     std::size_t m_nBegin = 0;
     std::size_t m_nEnd = 0;
-    std::size_t m_nOffset = 0;
+    std::uint64_t m_nOffset = 0;
 };
 
 } // namespace house_files
