@@ -39,7 +39,7 @@ class CCborError : public CReadError {
 private:
     friend struct house_cbor::Refusal;
 
-    CCborError(const std::string& message, Span pointer, std::size_t offset)
+    CCborError(const std::string& message, Span pointer, std::uint64_t offset)
         : CReadError(message, pointer, offset)
     {
     }

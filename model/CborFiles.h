@@ -81,13 +81,13 @@ public:
     // Throws std::ios_base::failure for a stream that has failed.
     [[nodiscard]] std::unique_ptr<CBasicClass> Next();
 
-    // Where the item that Next() read last begins, counted from where
-    // reading began.
-    [[nodiscard]] std::size_t Offset() const noexcept { return m_nItemOffset; }
+    // Where the item that Next() read last begins (also one it refused),
+    // counted from where reading began.
+    [[nodiscard]] std::uint64_t Offset() const noexcept { return m_nItemOffset; }
 
 private:
     house_files::StreamBlocks m_blocks;
-    std::size_t m_nItemOffset = 0;
+    std::uint64_t m_nItemOffset = 0;
     bool m_bEnded = false;
 };
 

@@ -18,6 +18,7 @@
 #include "model/detail/StreamBlocks.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <istream>
 #include <memory>
@@ -76,13 +77,19 @@ public:
     // Throws std::ios_base::failure for a stream that has failed.
     [[nodiscard]] std::unique_ptr<CBasicClass> Next();
 
-    // The number of the line that Next() read last, counted from 1; 0 before
-    // the first.
-    [[nodiscard]] std::size_t Line() const noexcept { return m_nLine; }
+    // The number of the line that Next() read last (also one it refused),
+    // counted from 1; 0 before the first.
+    [[nodiscard]] std::uint64_t Line() const noexcept { return m_nLine; }
+
+    // Where the line that Next() read last begins (also one it refused),
+    // counted from where reading began: a program that cuts a log back to
+    // its last good record cuts it there.
+    [[nodiscard]] std::uint64_t Offset() const noexcept { return m_nLineOffset; }
 
 private:
     house_files::StreamBlocks m_blocks;
-    std::size_t m_nLine = 0;
+    std::uint64_t m_nLine = 0;
+    std::uint64_t m_nLineOffset = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -154,7 +161,8 @@ inline std::unique_ptr<CBasicClass> CJsonLinesReader::Next()
     if (atHand.empty()) {
         return nullptr;
     }
-    const house_json::Origin origin{++m_nLine, m_blocks.Offset(), true};
+    m_nLineOffset = m_blocks.Offset();
+    const house_json::Origin origin{++m_nLine, m_nLineOffset, true};
     if (feed == std::string_view::npos && atHand.size() > jsonTextLimit) {
         // Passed over up to its line feed, keeping no more than a block.
         m_blocks.Use(atHand.size());

@@ -66,7 +66,7 @@ public:
 private:
     friend struct house_json::Refusal;
 
-    CJsonError(const std::string& message, Span where, Span pointer, std::size_t offset)
+    CJsonError(const std::string& message, Span where, Span pointer, std::uint64_t offset)
         : CReadError(message, pointer, offset), m_where(where)
     {
     }

@@ -15,6 +15,7 @@
 // "...". Copying an error never throws.
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -31,9 +32,10 @@ public:
     // The byte offset (counted from 0) where the refusal came, in the text or
     // the bytes that were read: the offending value's first byte, a key's
     // first byte, where an object that misses a key ends, or the first byte
-    // that is not of the form. Empty where no bytes were read (a tree read
-    // through nlohmann's hooks, an object that could not be written).
-    [[nodiscard]] std::optional<std::size_t> Offset() const noexcept
+    // that is not of the form; 64 bits, so that a stream's offsets never
+    // wrap, whatever the word size. Empty where no bytes were read (a tree
+    // read through nlohmann's hooks, an object that could not be written).
+    [[nodiscard]] std::optional<std::uint64_t> Offset() const noexcept
     {
         if (m_nOffset == noOffset) {
             return std::nullopt;
@@ -47,9 +49,9 @@ protected:
         std::size_t begin = 0;
         std::size_t size = 0;
     };
-    static constexpr std::size_t noOffset = std::numeric_limits<std::size_t>::max();
+    static constexpr std::uint64_t noOffset = std::numeric_limits<std::uint64_t>::max();
 
-    CReadError(const std::string& message, Span pointer, std::size_t offset)
+    CReadError(const std::string& message, Span pointer, std::uint64_t offset)
         : std::runtime_error(message), m_pointer(pointer), m_nOffset(offset)
     {
     }
@@ -61,5 +63,5 @@ protected:
 
 private:
     Span m_pointer;
-    std::size_t m_nOffset;
+    std::uint64_t m_nOffset;
 };

@@ -7,6 +7,7 @@
 #include "model/detail/Refusals.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 

@@ -7,6 +7,7 @@
 #include "model/detail/Refusals.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,7 @@ struct Refusal {
         const auto [line, column] = LineAndColumn(text, offset);
         const std::string place =
             "line " + std::to_string(origin.line - 1 + line) + ", column " + std::to_string(column);
-        const std::size_t at = origin.offset + offset;
+        const std::uint64_t at = origin.offset + offset;
         if (!notJson) {
             const std::string prefix = "house JSON at \"";
             const CJsonError::Span where{prefix.size(), pointer.size()};
