@@ -457,6 +457,44 @@ std::size_t ReadClassName(Source& source, const Path& path)
     return static_cast<std::size_t>(named - classNames.begin());
 }
 
+// Reads past the value that is next, nested up to `levels` deep: false,
+// having read part of it, where it nests deeper or holds a literal, which no
+// object of the format holds.
+template <typename Source> bool PassOver(Source& source, int levels)
+{
+    switch (source.Next()) {
+    case ValueKind::Object:
+    case ValueKind::Array: {
+        const bool object = source.Next() == ValueKind::Object;
+        if (levels == 0) {
+            return false;
+        }
+        if (object) {
+            source.EnterObject();
+        } else {
+            source.EnterArray();
+        }
+        for (bool first = true;
+             object ? source.NextKey(first, {}).has_value() : source.NextElement(first);
+             first = false) {
+            if (!PassOver(source, levels - 1)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    case ValueKind::String:
+        (void)source.TakeString();
+        return true;
+    case ValueKind::Number:
+        (void)source.TakeNumber();
+        return true;
+    case ValueKind::Other:
+        break;
+    }
+    return false;
+}
+
 template <typename... Accepted, typename Source>
 std::variant<Accepted...> ReadDocument(Source& source, Path& path)
 {
@@ -464,8 +502,17 @@ std::variant<Accepted...> ReadDocument(Source& source, Path& path)
     enum Member : std::size_t { format, version, className, object };
     std::optional<Result> read;
     std::optional<std::size_t> kind;
+    // An object before any class is passed over, as deep as the format
+    // nests, to tell an object that comes before its class from a document
+    // that has none, which the missing key then refuses.
+    std::optional<std::size_t> objectFirst;
+    const auto refuseObjectFirst = [&source](std::size_t at) {
+        Path objectPath;
+        objectPath.Push(house_format::envelope.at(object));
+        source.Refuse(objectPath, at, "the object comes before its class");
+    };
     ReadMembers(source, path, house_format::envelope, "a house-object document",
-                [&source, &path, &read, &kind](std::size_t index, std::size_t at) {
+                [&](std::size_t index, std::size_t at) {
                     switch (index) {
                     case format:
                         ReadFormatName(source, path);
@@ -474,15 +521,21 @@ std::variant<Accepted...> ReadDocument(Source& source, Path& path)
                         ReadVersion(source, path);
                         break;
                     case className:
+                        if (objectFirst) {
+                            refuseObjectFirst(*objectFirst);
+                        }
                         kind = ReadClassName<Accepted...>(source, path);
                         break;
                     default:
                         // The object is read as its class, which must be known by then.
-                        if (!kind) {
-                            source.Refuse(path, at, "the object comes before its class");
+                        if (kind) {
+                            ReadObjectOf<Source, Result, Accepted...>(
+                                *kind, source, path, read, std::index_sequence_for<Accepted...>());
+                        } else if (constexpr int formatDepth = 4; PassOver(source, formatDepth)) {
+                            objectFirst = at;
+                        } else {
+                            refuseObjectFirst(at);
                         }
-                        ReadObjectOf<Source, Result, Accepted...>(
-                            *kind, source, path, read, std::index_sequence_for<Accepted...>());
                         break;
                     }
                 });

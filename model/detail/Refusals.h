@@ -75,14 +75,65 @@ inline std::string PastTheLimit(std::string_view what, std::size_t limit)
            " bytes";
 }
 
-// A string in JSON's double quotes, as a message shows it: with JSON's
-// escapes for quotes, backslashes and control characters (DEL too), U+FFFD for
-// each byte that is no UTF-8, and cut after at most 40 bytes at the end of a
-// character, then marked "...". `size` is the length of the whole string, of
-// which `text` may hold only the first bytes.
-inline std::string Quoted(std::string_view text, std::size_t size)
+// The code point of the well-formed UTF-8 character of `length` bytes at the
+// front of `text`.
+inline uint32_t CodePointOf(std::string_view text, std::size_t length) noexcept
+{
+    constexpr std::array<unsigned, 5> leadBits = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    uint32_t codePoint = static_cast<unsigned char>(text.front()) & leadBits.at(length);
+    for (std::size_t next = 1; next < length; ++next) {
+        codePoint = codePoint << 6U | (static_cast<unsigned char>(text[next]) & 0x3FU);
+    }
+    return codePoint;
+}
+
+// Whether a message writes the code point escaped, so that what it shows is
+// what the input held and a log line stays one line: the controls (Cc), the
+// format characters such as U+200B and the bidirectional overrides (Cf, as of
+// Unicode 15.1), and the line and paragraph separators (Zl, Zp).
+inline bool IsUnseen(uint32_t codePoint) noexcept
+{
+    struct Range {
+        uint32_t first;
+        uint32_t last;
+    };
+    constexpr std::array<Range, 23> unseen = {
+        {{0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},   {0x0600, 0x0605},
+         {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
+         {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+         {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},
+         {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+         {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F}}};
+    return std::any_of(unseen.begin(), unseen.end(), [codePoint](const Range& range) {
+        return codePoint >= range.first && codePoint <= range.last;
+    });
+}
+
+// A code point as JSON escapes it: \uXXXX, or a surrogate pair past U+FFFF.
+inline void AppendEscaped(std::string& to, uint32_t codePoint)
 {
     constexpr std::string_view hex = "0123456789abcdef";
+    const auto unit = [&to, hex](uint32_t value) {
+        to.append("\\u");
+        for (unsigned shift = 16; shift > 0; shift -= 4) {
+            to.append(1, hex.at((value >> (shift - 4)) & 15U));
+        }
+    };
+    if (codePoint < 0x10000) {
+        unit(codePoint);
+    } else {
+        unit(0xD800 + ((codePoint - 0x10000) >> 10U));
+        unit(0xDC00 + ((codePoint - 0x10000) & 0x3FFU));
+    }
+}
+
+// A string in JSON's double quotes, as a message shows it: with JSON's
+// escapes for quotes, backslashes and every code point that IsUnseen names,
+// U+FFFD for each byte that is no UTF-8, and cut after at most 40 bytes at the
+// end of a character, then marked "...". `size` is the length of the whole
+// string, of which `text` may hold only the first bytes.
+inline std::string Quoted(std::string_view text, std::size_t size)
+{
     std::string quoted = "\"";
     std::size_t at = 0;
     while (at < text.size()) {
@@ -94,10 +145,11 @@ inline std::string Quoted(std::string_view text, std::size_t size)
         }
         if (byte == '"' || byte == '\\') {
             quoted.append(1, '\\').append(1, static_cast<char>(byte));
-        } else if (byte < 0x20 || byte == 0x7F) {
-            quoted.append("\\u00").append(1, hex.at(byte >> 4U)).append(1, hex.at(byte & 15U));
         } else if (valid == 0) {
             quoted.append("\xEF\xBF\xBD");
+        } else if (const uint32_t codePoint = CodePointOf(text.substr(at), length);
+                   IsUnseen(codePoint)) {
+            AppendEscaped(quoted, codePoint);
         } else {
             quoted.append(text.substr(at, length));
         }
@@ -145,9 +197,10 @@ inline std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view text,
 // places are the stream's: a line of JSON Lines at its line and the offset of
 // its first byte, an item of a CBOR sequence at its offset. A document read
 // on its own begins at line 1, byte 0, and is no record of a sequence.
+// Both are 64 bits, which no stream passes, whatever the word size.
 struct Origin {
-    std::size_t line = 1;
-    std::size_t offset = 0;
+    std::uint64_t line = 1;
+    std::uint64_t offset = 0;
     bool record = false;
 };
 
