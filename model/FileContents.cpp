@@ -329,7 +329,8 @@ void Replace(const fs::path& path, const char* data, std::size_t size)
     }
 }
 
-template <typename Bytes> bool Read(const fs::path& path, std::size_t limit, Bytes& contents)
+template <typename Bytes>
+bool Read(const fs::path& path, std::size_t limit, Bytes& contents, RefusedFromStart refused)
 {
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's flags
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -369,6 +370,12 @@ template <typename Bytes> bool Read(const fs::path& path, std::size_t limit, Byt
             break;
         }
         filled += static_cast<std::size_t>(got);
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bytes seen as chars
+        const auto* const first = reinterpret_cast<const char*>(read.data());
+        if (!sized && refused != nullptr && filled <= streamBlock &&
+            refused(std::string_view(first, filled))) {
+            break;
+        }
     }
     if (filled > limit) {
         return false;
@@ -391,14 +398,16 @@ void ReplaceContents(const fs::path& path, const std::vector<std::uint8_t>& cont
     Replace(path, reinterpret_cast<const char*>(contents.data()), contents.size());
 }
 
-bool ReadContents(const fs::path& path, std::size_t limit, std::string& contents)
+bool ReadContents(const fs::path& path, std::size_t limit, std::string& contents,
+                  RefusedFromStart refused)
 {
-    return Read(path, limit, contents);
+    return Read(path, limit, contents, refused);
 }
 
-bool ReadContents(const fs::path& path, std::size_t limit, std::vector<std::uint8_t>& contents)
+bool ReadContents(const fs::path& path, std::size_t limit, std::vector<std::uint8_t>& contents,
+                  RefusedFromStart refused)
 {
-    return Read(path, limit, contents);
+    return Read(path, limit, contents, refused);
 }
 
 } // namespace house_files

@@ -31,14 +31,22 @@ HOUSE_MODEL_EXPORT void ReplaceContents(const std::filesystem::path& path,
 HOUSE_MODEL_EXPORT void ReplaceContents(const std::filesystem::path& path,
                                         const std::vector<std::uint8_t>& contents);
 
+// Whether the first bytes of a document already settle its refusal: a reader
+// refuses every document that begins so exactly as it refuses these bytes
+// alone.
+using RefusedFromStart = bool (*)(std::string_view firstBytes);
+
 // Reads the whole file at `path` into `contents` and gives true, or gives
 // false, having read no more than `limit` bytes and changed nothing, when the
-// file holds more than `limit` bytes. Throws
+// file holds more than `limit` bytes. A file that does not say its size (a
+// pipe, a device) is read only up to where `refused`, if given, says that its
+// first bytes settle its refusal: /dev/zero is not read to the limit. Throws
 // std::filesystem::filesystem_error naming `path` for a file that cannot be
 // read (no such file, no permission, a folder).
 HOUSE_MODEL_EXPORT bool ReadContents(const std::filesystem::path& path, std::size_t limit,
-                                     std::string& contents);
+                                     std::string& contents, RefusedFromStart refused = nullptr);
 HOUSE_MODEL_EXPORT bool ReadContents(const std::filesystem::path& path, std::size_t limit,
-                                     std::vector<std::uint8_t>& contents);
+                                     std::vector<std::uint8_t>& contents,
+                                     RefusedFromStart refused = nullptr);
 
 } // namespace house_files

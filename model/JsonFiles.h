@@ -111,11 +111,30 @@ inline std::unique_ptr<CBasicClass> ReadJson(std::istream& stream)
 
 namespace house_json {
 
+// Whether a text that begins so is refused at its first value, whatever
+// follows: a document begins with '{', and a value that is no string or
+// number is refused at its first byte, in words that need no more of it.
+inline bool RefusedFromStart(std::string_view text) noexcept
+{
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, byteOrderMark.size()) == byteOrderMark) {
+        text.remove_prefix(byteOrderMark.size());
+    }
+    // A literal is named once its five bytes at most are read.
+    constexpr std::size_t longestLiteral = 5;
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || text.size() - first < longestLiteral) {
+        return false;
+    }
+    const char byte = text[first];
+    return byte != '{' && byte != '"' && byte != '-' && !IsDigit(byte);
+}
+
 // The text of a file at `path`, refused past the readers' limit.
 inline std::string FileText(const std::filesystem::path& path)
 {
     std::string text;
-    if (!house_files::ReadContents(path, jsonTextLimit, text)) {
+    if (!house_files::ReadContents(path, jsonTextLimit, text, RefusedFromStart)) {
         throw CJsonError::AtByte(jsonTextLimit, PastTheLimit("file", jsonTextLimit));
     }
     return text;
