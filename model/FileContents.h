@@ -17,15 +17,20 @@ namespace house_files {
 
 // Replaces the file at `path` with `contents`, so that whenever the program
 // dies or the disk fills, the path holds either the old contents or the new
-// ones, whole: writes a new file in the same folder, syncs it to the disk,
-// renames it over the old one and syncs the folder. The new file keeps the
-// old one's permissions (a new path gets 0666 less the umask); a symbolic
-// link at `path` is replaced by the file, not followed.
+// ones, whole: writes a new file in the same folder, with no name where the
+// file system has unnamed files (so that a save cut short leaves nothing
+// behind), syncs it to the disk, renames it over the old one and syncs the
+// folder. The new file keeps the old one's permissions, extended attributes
+// (its ACL among them), and owner and group where the process may set them,
+// and grants no one more where something cannot be kept; no other user can
+// open it before it takes the old one's place. A new path gets 0666 less the
+// umask; a symbolic link at `path` is replaced by the file, not followed.
 // Throws std::filesystem::filesystem_error naming `path` for any failure (no
-// such folder, no permission, a full disk, a folder at `path`). Until the
-// rename, a failure leaves the old file as it was and removes the new one; a
-// folder that cannot be synced after it is reported too, with the new
-// contents in place.
+// such folder, no permission, a full disk, a folder at `path`); a file the
+// process may not write and a folder it may not read are refused before
+// anything changes. Until the rename, a failure leaves the old file as it
+// was and removes the new one; a folder that cannot be synced after it is
+// reported too, with the new contents in place.
 HOUSE_MODEL_EXPORT void ReplaceContents(const std::filesystem::path& path,
                                         std::string_view contents);
 HOUSE_MODEL_EXPORT void ReplaceContents(const std::filesystem::path& path,
