@@ -591,6 +591,26 @@ TEST_F(DocumentFiles, SaveWholeAndSyncedOrNotAtAllWhateverTheCallsReport)
     });
 }
 
+TEST_F(DocumentFiles, RefuseAFolderAtThePathBeforeWritingAByte)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        const fs::path path = folder / "house";
+        fs::create_directory(path);
+        Put(path / "inside", "kept");
+        // On a full disk, a write would fail first, with ENOSPC.
+        const Saved run = RunSaver({Form::name, path.string(), "3"}, FailingWrites(0));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.error.find("Is a directory"), std::string::npos) << run.error;
+        EXPECT_EQ(run.error.find("No space left on device"), std::string::npos) << run.error;
+        EXPECT_NE(run.error.find(path.string()), std::string::npos) << run.error;
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
+        EXPECT_EQ(NamesIn(path), std::vector<std::string>{"inside"});
+        EXPECT_EQ(Contents(path / "inside"), "kept");
+    });
+}
+
 TEST_F(DocumentFiles, HoldOneDocumentWholeWhereverTheSaverIsKilled)
 {
     InBothForms([this](auto form) {
