@@ -207,19 +207,34 @@ struct FailureCase {
     bool save;
 };
 
-// Runs `check` in a child process that has given up root's privileges, if
-// it had them: true when it returned true.
-bool Unprivileged(const std::function<bool()>& check)
+// Runs `check` in a child process: true when it returned true (and threw
+// nothing).
+bool InChild(const std::function<bool()>& check)
 {
     const pid_t child = fork();
     if (child == 0) {
-        constexpr uid_t nobody = 65534;
-        const bool dropped = geteuid() != 0 || (setgid(nobody) == 0 && setuid(nobody) == 0);
-        _exit(dropped && check() ? 0 : 1);
+        bool checked = false;
+        try {
+            checked = check();
+        } catch (...) {
+            checked = false;
+        }
+        _exit(checked ? 0 : 1);
     }
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
+}
+
+// Runs `check` in a child process that has given up root's privileges, if
+// it had them: true when it returned true.
+bool Unprivileged(const std::function<bool()>& check)
+{
+    return InChild([&check] {
+        constexpr uid_t nobody = 65534;
+        const bool dropped = geteuid() != 0 || (setgid(nobody) == 0 && setuid(nobody) == 0);
+        return dropped && check();
+    });
 }
 
 // Whether the operation throws filesystem_error for `path` with `error`,
@@ -288,6 +303,49 @@ TEST_F(DocumentFiles, ThrowFileSystemErrorsNamingThePathAndLeaveNothingBehind)
                 EXPECT_TRUE(FailsWith<Form>(failure, path));
             }
             EXPECT_EQ(NamesIn(caseFolder), before);
+        }
+    });
+}
+
+// A file's permission bits, sticky, set-user and set-group bits among them.
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777U : ~mode_t{0};
+}
+
+TEST_F(DocumentFiles, KeepAFilesModeAndGiveANewOneWhatTheUmaskLeaves)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        const fs::path path = folder / "house";
+        // Besides 0644, modes that a new file under the usual umask (022)
+        // would not get, the sticky bit among them.
+        for (const mode_t mode : {0644U, 0640U, 0400U, 01644U}) {
+            SCOPED_TRACE(::testing::Message() << std::oct << mode);
+            Put(path, "old");
+            ASSERT_EQ(chmod(path.c_str(), mode), 0);
+            Form::Save(path, CRoom(10, 20));
+            EXPECT_EQ(Contents(path), Form::Bytes(CRoom(10, 20)));
+            EXPECT_EQ(ModeOf(path), mode);
+        }
+        struct NewFileCase {
+            mode_t mask;
+            mode_t mode;
+        };
+        const std::vector<NewFileCase> newFiles = {
+            {027, 0640}, {002, 0664}, {077, 0600}, {0, 0666}};
+        for (const NewFileCase& newFile : newFiles) {
+            SCOPED_TRACE(::testing::Message() << "umask " << std::oct << newFile.mask);
+            fs::remove(path);
+            EXPECT_TRUE(InChild([&newFile, &path] {
+                (void)umask(newFile.mask);
+                Form::Save(path, CRoom(10, 20));
+                return true;
+            }));
+            EXPECT_EQ(ModeOf(path), newFile.mode);
+            EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
         }
     });
 }
