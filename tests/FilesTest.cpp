@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -206,19 +207,34 @@ struct FailureCase {
     bool save;
 };
 
-// Runs `check` in a child process that has given up root's privileges, if
-// it had them: true when it returned true.
-bool Unprivileged(const std::function<bool()>& check)
+// Runs `check` in a child process: true when it returned true (and threw
+// nothing).
+bool InChild(const std::function<bool()>& check)
 {
     const pid_t child = fork();
     if (child == 0) {
-        constexpr uid_t nobody = 65534;
-        const bool dropped = geteuid() != 0 || (setgid(nobody) == 0 && setuid(nobody) == 0);
-        _exit(dropped && check() ? 0 : 1);
+        bool checked = false;
+        try {
+            checked = check();
+        } catch (...) {
+            checked = false;
+        }
+        _exit(checked ? 0 : 1);
     }
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
+}
+
+// Runs `check` in a child process that has given up root's privileges, if
+// it had them: true when it returned true.
+bool Unprivileged(const std::function<bool()>& check)
+{
+    return InChild([&check] {
+        constexpr uid_t nobody = 65534;
+        const bool dropped = geteuid() != 0 || (setgid(nobody) == 0 && setuid(nobody) == 0);
+        return dropped && check();
+    });
 }
 
 // Whether the operation throws filesystem_error for `path` with `error`,
@@ -287,6 +303,49 @@ TEST_F(DocumentFiles, ThrowFileSystemErrorsNamingThePathAndLeaveNothingBehind)
                 EXPECT_TRUE(FailsWith<Form>(failure, path));
             }
             EXPECT_EQ(NamesIn(caseFolder), before);
+        }
+    });
+}
+
+// A file's permission bits, sticky, set-user and set-group bits among them.
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777U : ~mode_t{0};
+}
+
+TEST_F(DocumentFiles, KeepAFilesModeAndGiveANewOneWhatTheUmaskLeaves)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        const fs::path path = folder / "house";
+        // Besides 0644, modes that a new file under the usual umask (022)
+        // would not get, the sticky bit among them.
+        for (const mode_t mode : {0644U, 0640U, 0400U, 01644U}) {
+            SCOPED_TRACE(::testing::Message() << std::oct << mode);
+            Put(path, "old");
+            ASSERT_EQ(chmod(path.c_str(), mode), 0);
+            Form::Save(path, CRoom(10, 20));
+            EXPECT_EQ(Contents(path), Form::Bytes(CRoom(10, 20)));
+            EXPECT_EQ(ModeOf(path), mode);
+        }
+        struct NewFileCase {
+            mode_t mask;
+            mode_t mode;
+        };
+        const std::vector<NewFileCase> newFiles = {
+            {027, 0640}, {002, 0664}, {077, 0600}, {0, 0666}};
+        for (const NewFileCase& newFile : newFiles) {
+            SCOPED_TRACE(::testing::Message() << "umask " << std::oct << newFile.mask);
+            fs::remove(path);
+            EXPECT_TRUE(InChild([&newFile, &path] {
+                (void)umask(newFile.mask);
+                Form::Save(path, CRoom(10, 20));
+                return true;
+            }));
+            EXPECT_EQ(ModeOf(path), newFile.mode);
+            EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
         }
     });
 }
@@ -419,15 +478,23 @@ private:
     pid_t m_child = -1;
 };
 
+// The environment in which a saver's system calls fail or are recorded as
+// the preload's `entries` (HOUSE_...=VALUE) say.
+std::vector<std::string> FaultyCalls(std::vector<std::string> entries)
+{
+    // The sanitizers' runtime must come first among the libraries, which a
+    // preloaded one then follows.
+    entries.insert(entries.begin(), {std::string("LD_PRELOAD=") + HOUSE_SYSTEM_CALL_FAULTS,
+                                     "ASAN_OPTIONS=verify_asan_link_order=0"});
+    return entries;
+}
+
 // The environment in which a saver's writes to files fail as on a disk that
 // is full past `budget` bytes, or with `kill`, end it by SIGKILL there.
 std::vector<std::string> FailingWrites(std::size_t budget, bool kill = false)
 {
-    // The sanitizers' runtime must come first among the libraries, which a
-    // preloaded one then follows.
-    std::vector<std::string> environment = {std::string("LD_PRELOAD=") + HOUSE_FAILING_WRITE,
-                                            "ASAN_OPTIONS=verify_asan_link_order=0",
-                                            "HOUSE_WRITE_BUDGET=" + std::to_string(budget)};
+    std::vector<std::string> environment =
+        FaultyCalls({"HOUSE_WRITE_BUDGET=" + std::to_string(budget)});
     if (kill) {
         environment.emplace_back("HOUSE_WRITE_KILL=1");
     }
@@ -465,6 +532,140 @@ TEST_F(DocumentFiles, KeepTheOldDocumentWholeWhenTheDiskFills)
                                    FailingWrites(saved.size()));
         EXPECT_EQ(run.status, 0) << run.error;
         EXPECT_EQ(Contents(path), saved);
+    });
+}
+
+// What the preload recorded of a save to `path`: its syncs and the call that
+// gave the file its name ("place"), in their order, and the names the folder
+// showed while the file was written.
+struct Calls {
+    std::vector<std::string> order;
+    std::set<std::string> visible;
+};
+Calls CallsOf(const fs::path& log, const fs::path& path)
+{
+    Calls calls;
+    std::ifstream lines(log);
+    const std::string visible = "visible ";
+    const std::string place = "place ";
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(visible, 0) == 0) {
+            calls.visible.insert(line.substr(visible.size()));
+        } else if (line.rfind(place, 0) == 0) {
+            // The name given may be the path, or its name in its folder.
+            const bool thePath = fs::path(line.substr(place.size())).filename() == path.filename();
+            calls.order.emplace_back(thePath ? "place" : line);
+        } else {
+            calls.order.push_back(line);
+        }
+    }
+    return calls;
+}
+
+// A save under system calls that fail as file systems' do, and the error it
+// ends in, or none where it saves all the same.
+struct CallFaultCase {
+    const char* name;
+    std::vector<std::string> faults;
+    const char* error;
+};
+
+TEST_F(DocumentFiles, SaveWholeAndSyncedOrNotAtAllWhateverTheCallsReport)
+{
+    const std::vector<CallFaultCase> cases = {
+        {"calls that all succeed", {}, nullptr},
+        {"a write interrupted once", {"HOUSE_WRITE_INTERRUPT=1"}, nullptr},
+        {"writes cut short to 16 bytes", {"HOUSE_WRITE_MOST=16"}, nullptr},
+        {"an interrupted write, then short ones",
+         {"HOUSE_WRITE_INTERRUPT=1", "HOUSE_WRITE_MOST=16"},
+         nullptr},
+        {"close failing", {"HOUSE_CLOSE_ERROR=1"}, "Input/output error"},
+        {"close failing after short writes",
+         {"HOUSE_CLOSE_ERROR=1", "HOUSE_WRITE_MOST=16"},
+         "Input/output error"},
+    };
+    InBothForms([this, &cases](auto form) {
+        using Form = decltype(form);
+        constexpr std::size_t rooms = 100;
+        const std::string old = Form::Bytes(CRoom(10, 20));
+        const std::string saved = Form::Bytes(NumberedHouse(rooms, 1));
+        const fs::path log = Folder() / "calls";
+        for (const CallFaultCase& fault : cases) {
+            // Over an old file, and where there is none.
+            for (const bool replacing : {true, false}) {
+                SCOPED_TRACE(std::string(fault.name) + (replacing ? ", replacing" : ", new"));
+                const fs::path folder =
+                    FolderFor(std::string(Form::name) + (replacing ? "-old-" : "-new-") +
+                              std::to_string(&fault - cases.data()));
+                const fs::path path = folder / "house";
+                if (replacing) {
+                    Put(path, old);
+                }
+                const std::vector<std::string> before = NamesIn(folder);
+                fs::remove(log);
+                std::vector<std::string> environment = fault.faults;
+                environment.push_back("HOUSE_CALL_LOG=" + log.string());
+                environment.push_back("HOUSE_LISTED_FOLDER=" + folder.string());
+                const Saved run = RunSaver({Form::name, path.string(), std::to_string(rooms)},
+                                           FaultyCalls(environment));
+                const Calls calls = CallsOf(log, path);
+                std::string order;
+                for (const std::string& call : calls.order) {
+                    order += call + "; ";
+                }
+                SCOPED_TRACE("calls: " + order);
+
+                // While the file is written, the folder shows no name of it but
+                // a hidden one.
+                EXPECT_EQ(calls.visible, std::set<std::string>(before.begin(), before.end()));
+                const auto place = std::find(calls.order.begin(), calls.order.end(), "place");
+                if (fault.error == nullptr) {
+                    EXPECT_EQ(run.status, 0) << run.error;
+                    EXPECT_EQ(Contents(path), saved);
+                    // Its data on the disk before it takes the path, and the
+                    // path on the disk after.
+                    EXPECT_EQ(std::count(calls.order.begin(), calls.order.end(), "place"), 1);
+                    EXPECT_TRUE(std::find(calls.order.begin(), place, "sync file") != place)
+                        << "the file took the path unsynced";
+                    EXPECT_TRUE(std::find(place, calls.order.end(), "sync folder") !=
+                                calls.order.end())
+                        << "the folder was not synced after the file took the path";
+                } else {
+                    EXPECT_EQ(run.status, 1);
+                    EXPECT_NE(run.error.find(fault.error), std::string::npos) << run.error;
+                    EXPECT_NE(run.error.find(path.string()), std::string::npos) << run.error;
+                    EXPECT_TRUE(place == calls.order.end()) << "the file took the path";
+                    if (replacing) {
+                        EXPECT_EQ(Contents(path), old);
+                    }
+                }
+                // No file left beside it, and none made where the save failed.
+                const std::vector<std::string> after = replacing || fault.error == nullptr
+                                                           ? std::vector<std::string>{"house"}
+                                                           : std::vector<std::string>{};
+                EXPECT_EQ(NamesIn(folder), after);
+            }
+        }
+    });
+}
+
+TEST_F(DocumentFiles, RefuseAFolderAtThePathBeforeWritingAByte)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        const fs::path path = folder / "house";
+        fs::create_directory(path);
+        Put(path / "inside", "kept");
+        // On a full disk, a write would fail first, with ENOSPC.
+        const Saved run = RunSaver({Form::name, path.string(), "3"}, FailingWrites(0));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.error.find("Is a directory"), std::string::npos) << run.error;
+        EXPECT_EQ(run.error.find("No space left on device"), std::string::npos) << run.error;
+        EXPECT_NE(run.error.find(path.string()), std::string::npos) << run.error;
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
+        EXPECT_EQ(NamesIn(path), std::vector<std::string>{"inside"});
+        EXPECT_EQ(Contents(path / "inside"), "kept");
     });
 }
 

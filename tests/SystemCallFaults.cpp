@@ -1,0 +1,195 @@
+// A library to preload into a program that saves files: the calls a save
+// makes fail as a file system's do, and the order of them is recorded.
+//   HOUSE_WRITE_BUDGET=N    the first N bytes written to regular files are
+//                           written (a write that passes the budget writes up
+//                           to it, as a filling disk does); every write after
+//                           fails with ENOSPC,
+//   HOUSE_WRITE_KILL=1      or instead kills the program with SIGKILL,
+//   HOUSE_WRITE_INTERRUPT=1 the first write to a regular file fails with
+//                           EINTR, having written nothing, as a signal makes it,
+//   HOUSE_WRITE_MOST=N      each write to a regular file writes N bytes at most,
+//   HOUSE_CLOSE_ERROR=1     closing a regular file open for writing closes it
+//                           and fails with EIO, as a network disk may,
+//   HOUSE_CALL_LOG=PATH     a line is appended to PATH for each sync of a file
+//                           ("sync file") or a folder ("sync folder") and each
+//                           call that gives a file a name ("place NAME"),
+//   HOUSE_LISTED_FOLDER=DIR and at each write to a regular file, a line for
+//                           each name in DIR that does not start with a dot
+//                           ("visible NAME").
+// Writes to anything else (the standard streams, pipes) are left alone.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): one process, one set of faults.
+bool budgeted = false;
+std::size_t budget = 0;
+bool killInstead = false;
+bool interruptNext = false;
+std::size_t mostPerWrite = 0;
+bool closeFails = false;
+int callLog = -1;
+const char* listedFolder = nullptr;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+__attribute__((constructor)) void ReadFaults()
+{
+    if (const char* bytes = std::getenv("HOUSE_WRITE_BUDGET")) {
+        budgeted = true;
+        budget = std::strtoul(bytes, nullptr, 10);
+    }
+    killInstead = std::getenv("HOUSE_WRITE_KILL") != nullptr;
+    interruptNext = std::getenv("HOUSE_WRITE_INTERRUPT") != nullptr;
+    if (const char* bytes = std::getenv("HOUSE_WRITE_MOST")) {
+        mostPerWrite = std::strtoul(bytes, nullptr, 10);
+    }
+    closeFails = std::getenv("HOUSE_CLOSE_ERROR") != nullptr;
+    if (const char* path = std::getenv("HOUSE_CALL_LOG")) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's mode
+        callLog = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    }
+    listedFolder = std::getenv("HOUSE_LISTED_FOLDER");
+}
+
+// The type of the open file, S_IFREG, S_IFDIR or another; 0 if none.
+mode_t TypeOf(int descriptor)
+{
+    struct stat status {};
+    return descriptor != callLog && fstat(descriptor, &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+// Appends "WHAT NAME" to the log, in one write of its own, past the faults.
+void Record(const char* what, const char* name = nullptr)
+{
+    if (callLog < 0) {
+        return;
+    }
+    std::string line = what;
+    if (name != nullptr) {
+        line = line + " " + name;
+    }
+    line += '\n';
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the system call itself
+    (void)syscall(SYS_write, callLog, line.data(), line.size());
+}
+
+void RecordVisibleNames()
+{
+    DIR* folder = listedFolder != nullptr ? opendir(listedFolder) : nullptr;
+    if (folder == nullptr) {
+        return;
+    }
+    // A stream of its own, which readdir_r (deprecated) would gain nothing on.
+    // cppcheck-suppress readdirCalled
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] != '.') {
+            Record("visible", &entry->d_name[0]);
+        }
+    }
+    (void)closedir(folder);
+}
+
+void RecordSync(int descriptor)
+{
+    const mode_t type = TypeOf(descriptor);
+    if (type == S_IFREG) {
+        Record("sync file");
+    } else if (type == S_IFDIR) {
+        Record("sync folder");
+    }
+}
+
+} // namespace
+
+// The C library's names and parameters.
+// NOLINTBEGIN(readability-identifier-naming,readability-inconsistent-declaration-parameter-name,cppcoreguidelines-pro-type-vararg)
+extern "C" ssize_t write(int descriptor, const void* data, std::size_t size)
+{
+    if (TypeOf(descriptor) == S_IFREG) {
+        RecordVisibleNames();
+        if (interruptNext) {
+            interruptNext = false;
+            errno = EINTR;
+            return -1;
+        }
+        if (mostPerWrite > 0) {
+            size = std::min(size, mostPerWrite);
+        }
+        if (budgeted) {
+            if (budget == 0 && size > 0) {
+                if (killInstead) {
+                    (void)raise(SIGKILL);
+                }
+                errno = ENOSPC;
+                return -1;
+            }
+            size = std::min(size, budget);
+            budget -= size;
+        }
+    }
+    return syscall(SYS_write, descriptor, data, size);
+}
+
+extern "C" int close(int descriptor)
+{
+    const bool fails = closeFails && TypeOf(descriptor) == S_IFREG &&
+                       (fcntl(descriptor, F_GETFL) & O_ACCMODE) != O_RDONLY;
+    // Linux frees the descriptor whatever close reports.
+    const auto closed = static_cast<int>(syscall(SYS_close, descriptor));
+    if (fails && closed == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return closed;
+}
+
+extern "C" int fsync(int descriptor)
+{
+    RecordSync(descriptor);
+    return static_cast<int>(syscall(SYS_fsync, descriptor));
+}
+
+extern "C" int fdatasync(int descriptor)
+{
+    RecordSync(descriptor);
+    return static_cast<int>(syscall(SYS_fdatasync, descriptor));
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    Record("place", to);
+    return static_cast<int>(syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+}
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
+{
+    Record("place", to);
+    return static_cast<int>(syscall(SYS_renameat, fromFolder, from, toFolder, to));
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                         unsigned int flags) noexcept
+{
+    Record("place", to);
+    return static_cast<int>(syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
+
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to,
+                      int flags) noexcept
+{
+    Record("place", to);
+    return static_cast<int>(syscall(SYS_linkat, fromFolder, from, toFolder, to, flags));
+}
+// NOLINTEND(readability-identifier-naming,readability-inconsistent-declaration-parameter-name,cppcoreguidelines-pro-type-vararg)
