@@ -2,6 +2,7 @@
 // the in-memory readers give them, saves cut short by a full disk or a killed
 // program, and failures of the file system.
 #include "DocumentForms.h"
+#include "FileFixture.h"
 #include "TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,17 @@ namespace {
 namespace fs = std::filesystem;
 using document_forms::InBothForms;
 using document_forms::RefusalOf;
+using file_fixture::Calls;
+using file_fixture::CallsOf;
+using file_fixture::DocumentFiles;
+using file_fixture::FaultyCalls;
+using file_fixture::InChild;
+using file_fixture::ModeOf;
+using file_fixture::RunSaver;
+using file_fixture::Saved;
+using file_fixture::StartSaver;
+using file_fixture::StatusOf;
+using file_fixture::Unprivileged;
 using test_objects::EdgeObjects;
 using test_objects::NumberedHouse;
 
@@ -71,62 +83,6 @@ TEST(DocumentStreams, RefuseWhatTheReaderInMemoryRefuses)
         EXPECT_THROW((void)Form::Read(failed), std::ios_base::failure);
     });
 }
-
-// A folder of its own for each test, removed after it.
-class DocumentFiles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = ::testing::TempDir() + "house-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        // Open to an unprivileged user, for the tests of permissions.
-        fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read |
-                                      fs::perms::group_exec | fs::perms::others_read |
-                                      fs::perms::others_exec);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-
-    [[nodiscard]] const fs::path& Folder() const { return m_folder; }
-
-    // A folder of its own within the test's, as open as the test's.
-    [[nodiscard]] fs::path FolderFor(const std::string& name) const
-    {
-        fs::path folder = m_folder / name;
-        fs::create_directory(folder);
-        fs::permissions(folder, fs::status(m_folder).permissions());
-        return folder;
-    }
-
-    // The names in a folder, sorted.
-    static std::vector<std::string> NamesIn(const fs::path& folder)
-    {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    static std::string Contents(const fs::path& path)
-    {
-        std::ifstream file(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
-
-    static void Put(const fs::path& path, const std::string& contents)
-    {
-        std::ofstream(path, std::ios::binary) << contents;
-    }
-
-private:
-    fs::path m_folder;
-};
 
 TEST_F(DocumentFiles, SaveExactlyTheDocumentAndLoadIt)
 {
@@ -207,36 +163,6 @@ struct FailureCase {
     bool save;
 };
 
-// Runs `check` in a child process: true when it returned true (and threw
-// nothing).
-bool InChild(const std::function<bool()>& check)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        bool checked = false;
-        try {
-            checked = check();
-        } catch (...) {
-            checked = false;
-        }
-        _exit(checked ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
-
-// Runs `check` in a child process that has given up root's privileges, if
-// it had them: true when it returned true.
-bool Unprivileged(const std::function<bool()>& check)
-{
-    return InChild([&check] {
-        constexpr uid_t nobody = 65534;
-        const bool dropped = geteuid() != 0 || (setgid(nobody) == 0 && setuid(nobody) == 0);
-        return dropped && check();
-    });
-}
-
 // Whether the operation throws filesystem_error for `path` with `error`,
 // its message naming the path.
 template <typename Form> bool FailsWith(const FailureCase& failure, const fs::path& path)
@@ -307,13 +233,6 @@ TEST_F(DocumentFiles, ThrowFileSystemErrorsNamingThePathAndLeaveNothingBehind)
     });
 }
 
-// A file's permission bits, sticky, set-user and set-group bits among them.
-mode_t ModeOf(const fs::path& path)
-{
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777U : ~mode_t{0};
-}
-
 TEST_F(DocumentFiles, KeepAFilesModeAndGiveANewOneWhatTheUmaskLeaves)
 {
     InBothForms([this](auto form) {
@@ -348,68 +267,6 @@ TEST_F(DocumentFiles, KeepAFilesModeAndGiveANewOneWhatTheUmaskLeaves)
             EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
         }
     });
-}
-
-// Starts house_save_file with the arguments, and the environment entries
-// added to this one's. Its standard error goes to `error`; its standard input
-// and output go to `talk` unless that is -1.
-pid_t StartSaver(const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment, int error, int talk = -1)
-{
-    std::vector<std::string> text = {HOUSE_SAVE_FILE_PROGRAM};
-    text.insert(text.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(text.size() + 1);
-    for (std::string& argument : text) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(error, STDERR_FILENO);
-        if (talk >= 0) {
-            dup2(talk, STDIN_FILENO);
-            dup2(talk, STDOUT_FILENO);
-        }
-        for (const std::string& entry : environment) {
-            const std::size_t equals = entry.find('=');
-            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return child;
-}
-
-// Waits for the child to end and gives its status: 128 + the signal if one
-// ended it, -1 if it could not be waited for.
-int StatusOf(pid_t child)
-{
-    int status = 0;
-    if (child <= 0 || waitpid(child, &status, 0) != child) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Runs house_save_file to its end; gives its status and what it printed on
-// its standard error.
-struct Saved {
-    int status = -1;
-    std::string error;
-};
-Saved RunSaver(const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment)
-{
-    std::string errorPath = "/tmp/house-saver-error-XXXXXX";
-    const int errorFile = mkstemp(errorPath.data());
-    Saved saved;
-    saved.status = StatusOf(StartSaver(arguments, environment, errorFile));
-    close(errorFile);
-    std::ifstream printed(errorPath);
-    saved.error.assign(std::istreambuf_iterator<char>(printed), std::istreambuf_iterator<char>());
-    unlink(errorPath.c_str());
-    return saved;
 }
 
 // A house_save_file that saves forever, reporting each save done and making
@@ -478,17 +335,6 @@ private:
     pid_t m_child = -1;
 };
 
-// The environment in which a saver's system calls fail or are recorded as
-// the preload's `entries` (HOUSE_...=VALUE) say.
-std::vector<std::string> FaultyCalls(std::vector<std::string> entries)
-{
-    // The sanitizers' runtime must come first among the libraries, which a
-    // preloaded one then follows.
-    entries.insert(entries.begin(), {std::string("LD_PRELOAD=") + HOUSE_SYSTEM_CALL_FAULTS,
-                                     "ASAN_OPTIONS=verify_asan_link_order=0"});
-    return entries;
-}
-
 // The environment in which a saver's writes to files fail as on a disk that
 // is full past `budget` bytes, or with `kill`, end it by SIGKILL there.
 std::vector<std::string> FailingWrites(std::size_t budget, bool kill = false)
@@ -533,33 +379,6 @@ TEST_F(DocumentFiles, KeepTheOldDocumentWholeWhenTheDiskFills)
         EXPECT_EQ(run.status, 0) << run.error;
         EXPECT_EQ(Contents(path), saved);
     });
-}
-
-// What the preload recorded of a save to `path`: its syncs and the call that
-// gave the file its name ("place"), in their order, and the names the folder
-// showed while the file was written.
-struct Calls {
-    std::vector<std::string> order;
-    std::set<std::string> visible;
-};
-Calls CallsOf(const fs::path& log, const fs::path& path)
-{
-    Calls calls;
-    std::ifstream lines(log);
-    const std::string visible = "visible ";
-    const std::string place = "place ";
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(visible, 0) == 0) {
-            calls.visible.insert(line.substr(visible.size()));
-        } else if (line.rfind(place, 0) == 0) {
-            // The name given may be the path, or its name in its folder.
-            const bool thePath = fs::path(line.substr(place.size())).filename() == path.filename();
-            calls.order.emplace_back(thePath ? "place" : line);
-        } else {
-            calls.order.push_back(line);
-        }
-    }
-    return calls;
 }
 
 // A save under system calls that fail as file systems' do, and the error it

@@ -11,8 +11,11 @@
 //   HOUSE_CLOSE_ERROR=1     closing a regular file open for writing closes it
 //                           and fails with EIO, as a network disk may,
 //   HOUSE_CALL_LOG=PATH     a line is appended to PATH for each sync of a file
-//                           ("sync file") or a folder ("sync folder") and each
-//                           call that gives a file a name ("place NAME"),
+//                           ("sync file") or a folder ("sync folder"), each
+//                           call that gives a file a name ("place NAME"), and
+//                           each write to a regular file, with the file's
+//                           names and permissions ("write LINKS MODE", the
+//                           mode in octal),
 //   HOUSE_LISTED_FOLDER=DIR and at each write to a regular file, a line for
 //                           each name in DIR that does not start with a dot
 //                           ("visible NAME").
@@ -24,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -101,6 +105,21 @@ void RecordVisibleNames()
     (void)closedir(folder);
 }
 
+// What another process could do with the file being written: open it by one
+// of its names, as far as its permissions let it.
+void RecordWrite(int descriptor)
+{
+    struct stat status {};
+    if (callLog < 0 || fstat(descriptor, &status) != 0) {
+        return;
+    }
+    std::array<char, 64> line{};
+    (void)std::snprintf(line.data(), line.size(), "%lu %04o",
+                        static_cast<unsigned long>(status.st_nlink),
+                        static_cast<unsigned>(status.st_mode & 07777U));
+    Record("write", line.data());
+}
+
 void RecordSync(int descriptor)
 {
     const mode_t type = TypeOf(descriptor);
@@ -119,6 +138,7 @@ extern "C" ssize_t write(int descriptor, const void* data, std::size_t size)
 {
     if (TypeOf(descriptor) == S_IFREG) {
         RecordVisibleNames();
+        RecordWrite(descriptor);
         if (interruptNext) {
             interruptNext = false;
             errno = EINTR;
