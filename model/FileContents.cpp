@@ -3,6 +3,7 @@
 #include "model/detail/StreamBlocks.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -46,6 +47,14 @@ public:
     }
 
     [[nodiscard]] int Get() const noexcept { return m_descriptor; }
+
+    // Gives the descriptor up, to be closed by another.
+    [[nodiscard]] int Release() noexcept
+    {
+        const int released = m_descriptor;
+        m_descriptor = -1;
+        return released;
+    }
 
     // Closes it now: 0, or close's error, which for a written file can be
     // the first word of a full disk.
@@ -97,19 +106,46 @@ Kept Examine(int folder, const std::string& name, const fs::path& path)
     return kept;
 }
 
-// A short name that no other file in the folder has, for the moment a whole
-// new file needs one before it is renamed over the old: its length does not
-// depend on the file's own, so that every name the file system takes saves.
-std::string TemporaryName()
+// The hidden name a new file has for the moment between being whole and
+// being renamed over the old one: ".house-<16 hexadecimal digits>.tmp", of
+// the same length whatever the file's own, so that every name the file
+// system takes saves. The digits are those of the file's name (FNV-1a), so
+// that a save killed in that moment leaves a name that the next save of the
+// same file finds and removes; where it is live, another's, random digits.
+std::string HiddenName(std::string_view name, bool random)
 {
-    std::random_device random;
-    const uint64_t number = (uint64_t{random()} << 32U) ^ uint64_t { random() };
-    constexpr std::string_view hex = "0123456789abcdef";
-    std::string name = ".house-";
-    for (std::size_t digit = 0; digit < 16; ++digit) {
-        name += hex.at((number >> (60 - 4 * digit)) & 0xFU);
+    uint64_t number = 0xcbf29ce484222325U;
+    if (random) {
+        std::random_device device;
+        number = (uint64_t{device()} << 32U) ^ uint64_t { device() };
+    } else {
+        for (const char byte : name) {
+            number = (number ^ static_cast<unsigned char>(byte)) * 0x100000001b3U;
+        }
     }
-    return name + ".tmp";
+    constexpr std::string_view hex = "0123456789abcdef";
+    std::string hidden = ".house-";
+    for (std::size_t digit = 0; digit < 16; ++digit) {
+        hidden += hex.at((number >> (60 - 4 * digit)) & 0xFU);
+    }
+    return hidden + ".tmp";
+}
+
+// Removes the file at the hidden name where the save that made it has died:
+// a live save holds a lock on its new file until it has renamed it.
+void RemoveStale(int folder, const std::string& hidden)
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's flags
+    const Descriptor stale(
+        ::openat(folder, hidden.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    struct stat named {};
+    if (stale.Get() >= 0 && ::fstat(stale.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::flock(stale.Get(), LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folder, hidden.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        (void)::unlinkat(folder, hidden.c_str(), 0);
+    }
 }
 
 // Copies the old file's extended attributes to the new one: false where one
@@ -182,20 +218,21 @@ void Inherit(int file, const fs::path& path, const Kept& kept)
 // its place. Where the file system has them it has no name until it is whole
 // (O_TMPFILE), so that a save cut short leaves nothing behind and no other
 // process can open it; elsewhere it has a hidden name, readable by its owner
-// alone until it takes the old file's permissions.
+// alone until it takes the old file's permissions. Either way it is locked
+// while it has a hidden name, which tells a stale one from a live one.
 class NewFile {
 public:
     NewFile(int folder, const fs::path& path, bool replacing)
-        : m_nFolder(folder), m_path(path), m_descriptor(Create(replacing))
+        : m_nFolder(folder), m_path(path), m_name(path.filename().string()),
+          m_descriptor(Create(replacing))
     {
     }
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
     ~NewFile()
     {
-        (void)m_descriptor.Close();
-        if (!m_temporary.empty()) {
-            (void)::unlinkat(m_nFolder, m_temporary.c_str(), 0);
+        if (!m_hidden.empty()) {
+            (void)::unlinkat(m_nFolder, m_hidden.c_str(), 0);
         }
     }
 
@@ -219,24 +256,30 @@ public:
         }
     }
 
-    // Syncs the whole file to the disk and puts it under the path: linked in
-    // under a name of its own where it has none, closed (whose error can be
-    // the first word of a full disk), then renamed over the old file.
-    void TakePlace(const std::string& name)
+    // Syncs the whole file to the disk and renames it over the old one. A
+    // close's error (a network file system's last word on the data) comes
+    // before the file has a name: a second descriptor is closed, and an
+    // unnamed file, kept open by the first, is then linked in under its
+    // hidden name, the last step before the rename.
+    void TakePlace()
     {
         if (::fsync(Get()) != 0) {
             Fail("cannot save the file", m_path, errno);
         }
-        if (m_temporary.empty()) {
-            Link();
-        }
-        if (const int error = m_descriptor.Close(); error != 0) {
-            Fail("cannot save the file", m_path, error);
-        }
-        if (::renameat(m_nFolder, m_temporary.c_str(), m_nFolder, name.c_str()) != 0) {
+        Descriptor second(::dup(Get()));
+        if (second.Get() < 0) {
             Fail("cannot save the file", m_path, errno);
         }
-        m_temporary.clear();
+        if (const int error = second.Close(); error != 0) {
+            Fail("cannot save the file", m_path, error);
+        }
+        if (m_hidden.empty()) {
+            Link();
+        }
+        if (::renameat(m_nFolder, m_hidden.c_str(), m_nFolder, m_name.c_str()) != 0) {
+            Fail("cannot save the file", m_path, errno);
+        }
+        m_hidden.clear();
     }
 
 private:
@@ -247,24 +290,25 @@ private:
         const mode_t mode = replacing ? 0600 : 0666;
 #if defined(O_TMPFILE)
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's mode
-        const int unnamed = ::openat(m_nFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (unnamed >= 0) {
-            return unnamed;
+        Descriptor unnamed(::openat(m_nFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        if (unnamed.Get() >= 0) {
+            Lock(unnamed.Get());
+            return unnamed.Release();
         }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             Fail("cannot save the file", m_path, errno);
         }
 #endif
-        constexpr int attempts = 100;
+        constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
         for (int attempt = 0; attempt < attempts; ++attempt) {
-            m_temporary = TemporaryName();
-            constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+            m_hidden = Hidden(attempt);
             // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's mode
-            const int named = ::openat(m_nFolder, m_temporary.c_str(), flags, mode);
-            if (named >= 0) {
-                return named;
+            Descriptor named(::openat(m_nFolder, m_hidden.c_str(), flags, mode));
+            if (named.Get() >= 0) {
+                Lock(named.Get());
+                return named.Release();
             }
-            m_temporary.clear();
+            m_hidden.clear();
             if (errno != EEXIST) {
                 Fail("cannot save the file", m_path, errno);
             }
@@ -272,15 +316,16 @@ private:
         Fail("cannot save the file", m_path, EEXIST);
     }
 
-    // Gives the unnamed file a name in the folder. Linking a descriptor
-    // itself takes a privilege; its name under /proc does not.
+    // Gives the unnamed file its hidden name. Linking a descriptor itself
+    // takes a privilege; its name under /proc does not.
     void Link()
     {
         const std::string self = "/proc/self/fd/" + std::to_string(Get());
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = TemporaryName();
-            if (::linkat(AT_FDCWD, self.c_str(), m_nFolder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                m_temporary = std::move(name);
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            std::string hidden = Hidden(attempt);
+            if (::linkat(AT_FDCWD, self.c_str(), m_nFolder, hidden.c_str(), AT_SYMLINK_FOLLOW) ==
+                0) {
+                m_hidden = std::move(hidden);
                 return;
             }
             if (errno != EEXIST) {
@@ -290,9 +335,30 @@ private:
         Fail("cannot save the file", m_path, EEXIST);
     }
 
+    // The file's own hidden name first, with a stale file there removed;
+    // then, where another save holds it, random ones.
+    [[nodiscard]] std::string Hidden(int attempt) const
+    {
+        std::string hidden = HiddenName(m_name, attempt > 0);
+        if (attempt == 0) {
+            RemoveStale(m_nFolder, hidden);
+        }
+        return hidden;
+    }
+
+    void Lock(int file) const
+    {
+        if (::flock(file, LOCK_EX) != 0) {
+            Fail("cannot save the file", m_path, errno);
+        }
+    }
+
+    static constexpr int attempts = 100;
+
     int m_nFolder;
     fs::path m_path;
-    std::string m_temporary;
+    std::string m_name;
+    std::string m_hidden;
     Descriptor m_descriptor;
 };
 
@@ -323,7 +389,7 @@ void Replace(const fs::path& path, const char* data, std::size_t size)
     if (kept.exists) {
         Inherit(file.Get(), path, kept);
     }
-    file.TakePlace(name);
+    file.TakePlace();
     if (::fsync(folder.Get()) != 0) {
         Fail("saved the file, but cannot sync its folder", path, errno);
     }

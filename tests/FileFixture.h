@@ -202,6 +202,9 @@ struct Calls {
     std::set<std::string> visible;
     // Each write's file, as "LINKS MODE": its names, and its mode in octal.
     std::vector<std::string> writes;
+    // Each file created, as the mode it was created with, in octal, or
+    // "unnamed".
+    std::vector<std::string> creates;
 };
 inline Calls CallsOf(const fs::path& log, const fs::path& path)
 {
@@ -210,9 +213,12 @@ inline Calls CallsOf(const fs::path& log, const fs::path& path)
     const std::string visible = "visible ";
     const std::string place = "place ";
     const std::string write = "write ";
+    const std::string create = "create ";
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind(visible, 0) == 0) {
             calls.visible.insert(line.substr(visible.size()));
+        } else if (line.rfind(create, 0) == 0) {
+            calls.creates.push_back(line.substr(create.size()));
         } else if (line.rfind(write, 0) == 0) {
             calls.writes.push_back(line.substr(write.size()));
         } else if (line.rfind(place, 0) == 0) {

@@ -402,6 +402,10 @@ TEST_F(DocumentFiles, SaveWholeAndSyncedOrNotAtAllWhateverTheCallsReport)
         {"close failing after short writes",
          {"HOUSE_CLOSE_ERROR=1", "HOUSE_WRITE_MOST=16"},
          "Input/output error"},
+        {"no unnamed files", {"HOUSE_NO_UNNAMED_FILES=1"}, nullptr},
+        {"close failing without unnamed files",
+         {"HOUSE_NO_UNNAMED_FILES=1", "HOUSE_CLOSE_ERROR=1"},
+         "Input/output error"},
     };
     InBothForms([this, &cases](auto form) {
         using Form = decltype(form);
@@ -492,7 +496,8 @@ TEST_F(DocumentFiles, HoldOneDocumentWholeWhereverTheSaverIsKilled)
 {
     InBothForms([this](auto form) {
         using Form = decltype(form);
-        const fs::path path = FolderFor(Form::name) / "house";
+        const fs::path folder = FolderFor(Form::name);
+        const fs::path path = folder / "house";
         constexpr std::size_t rooms = 20000;
         const std::string first = Form::Bytes(NumberedHouse(rooms, 1));
         const std::string second = Form::Bytes(NumberedHouse(rooms, 2));
@@ -504,6 +509,7 @@ TEST_F(DocumentFiles, HoldOneDocumentWholeWhereverTheSaverIsKilled)
                                        FailingWrites(budget, true));
             EXPECT_EQ(run.status, 128 + SIGKILL) << run.error;
             EXPECT_EQ(Contents(path), second);
+            EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
         }
         // Anywhere else, before its write or after it, it leaves the old one or
         // the new. Each saver saves the first house and then the second, half a
@@ -515,6 +521,7 @@ TEST_F(DocumentFiles, HoldOneDocumentWholeWhereverTheSaverIsKilled)
             Put(path, first);
             ForeverSaver saver(Form::name, path, rooms);
             ASSERT_TRUE(saver.AwaitSave()) << "the saver did not save";
+            EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
             const auto started = std::chrono::steady_clock::now();
             saver.SaveNext();
             ASSERT_TRUE(saver.AwaitSave()) << "the saver did not save again";
@@ -525,6 +532,52 @@ TEST_F(DocumentFiles, HoldOneDocumentWholeWhereverTheSaverIsKilled)
             EXPECT_EQ(saver.Kill(), 128 + SIGKILL);
             const std::string contents = Contents(path);
             EXPECT_TRUE(contents == first || contents == second) << "killed at point " << point;
+            // Nothing beside it, but for the file's hidden name where the kill
+            // came between its link and its rename (which the next save
+            // removes).
+            const std::vector<std::string> names = NamesIn(folder);
+            EXPECT_TRUE(names == std::vector<std::string>{"house"} ||
+                        (names.size() == 2 && names.front().rfind(".house-", 0) == 0 &&
+                         names.back() == "house"))
+                << "killed at point " << point << ": " << names.front();
+        }
+    });
+}
+
+TEST_F(DocumentFiles, LeaveNoFileOnceTheSaveAfterAKilledOneIsDone)
+{
+    struct KillCase {
+        const char* name;
+        std::vector<std::string> faults;
+        // Whether the killed save leaves the file under its hidden name.
+        bool leavesHidden;
+    };
+    const std::vector<KillCase> kills = {
+        {"killed writing", {"HOUSE_WRITE_BUDGET=4096", "HOUSE_WRITE_KILL=1"}, false},
+        {"killed writing a file with a name",
+         {"HOUSE_WRITE_BUDGET=4096", "HOUSE_WRITE_KILL=1", "HOUSE_NO_UNNAMED_FILES=1"},
+         true},
+        {"killed between the link and the rename", {"HOUSE_KILL_AFTER_LINK=1"}, true},
+    };
+    InBothForms([this, &kills](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        const fs::path path = folder / "house";
+        constexpr std::size_t rooms = 2000;
+        for (const KillCase& kill : kills) {
+            SCOPED_TRACE(kill.name);
+            Put(path, "old");
+            const Saved killed = RunSaver({Form::name, path.string(), std::to_string(rooms)},
+                                          FaultyCalls(kill.faults));
+            EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.error;
+            EXPECT_EQ(Contents(path), "old");
+            const std::vector<std::string> names = NamesIn(folder);
+            EXPECT_EQ(names.size(), kill.leavesHidden ? 2U : 1U);
+            EXPECT_EQ(names.back(), "house");
+            const Saved next = RunSaver({Form::name, path.string(), std::to_string(rooms)}, {});
+            EXPECT_EQ(next.status, 0) << next.error;
+            EXPECT_EQ(Contents(path), Form::Bytes(NumberedHouse(rooms, 1)));
+            EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
         }
     });
 }

@@ -8,6 +8,10 @@
 //   HOUSE_WRITE_INTERRUPT=1 the first write to a regular file fails with
 //                           EINTR, having written nothing, as a signal makes it,
 //   HOUSE_WRITE_MOST=N      each write to a regular file writes N bytes at most,
+//   HOUSE_KILL_AFTER_LINK=1 a link that succeeds kills the program with SIGKILL
+//                           right after it,
+//   HOUSE_NO_UNNAMED_FILES=1 opening an unnamed file (O_TMPFILE) fails with
+//                           EOPNOTSUPP, as on a file system that has none,
 //   HOUSE_CLOSE_ERROR=1     closing a regular file open for writing closes it
 //                           and fails with EIO, as a network disk may,
 //   HOUSE_CALL_LOG=PATH     a line is appended to PATH for each sync of a file
@@ -15,7 +19,9 @@
 //                           call that gives a file a name ("place NAME"), and
 //                           each write to a regular file, with the file's
 //                           names and permissions ("write LINKS MODE", the
-//                           mode in octal),
+//                           mode in octal), and each file created ("create
+//                           MODE", the mode it is created with, less the
+//                           umask, or "create unnamed" for O_TMPFILE),
 //   HOUSE_LISTED_FOLDER=DIR and at each write to a regular file, a line for
 //                           each name in DIR that does not start with a dot
 //                           ("visible NAME").
@@ -30,6 +36,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +51,8 @@ bool killInstead = false;
 bool interruptNext = false;
 std::size_t mostPerWrite = 0;
 bool closeFails = false;
+bool noUnnamedFiles = false;
+bool killAfterLink = false;
 int callLog = -1;
 const char* listedFolder = nullptr;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
@@ -60,6 +69,8 @@ __attribute__((constructor)) void ReadFaults()
         mostPerWrite = std::strtoul(bytes, nullptr, 10);
     }
     closeFails = std::getenv("HOUSE_CLOSE_ERROR") != nullptr;
+    noUnnamedFiles = std::getenv("HOUSE_NO_UNNAMED_FILES") != nullptr;
+    killAfterLink = std::getenv("HOUSE_KILL_AFTER_LINK") != nullptr;
     if (const char* path = std::getenv("HOUSE_CALL_LOG")) {
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's mode
         callLog = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -132,6 +143,35 @@ void RecordSync(int descriptor)
 
 } // namespace
 
+// Records a file's creation by open or openat, with the mode it is given.
+void RecordCreate(int flags, mode_t mode)
+{
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        Record("create", "unnamed");
+    } else if ((flags & O_CREAT) != 0) {
+        const mode_t mask = umask(0);
+        (void)umask(mask);
+        std::array<char, 16> octal{};
+        (void)std::snprintf(octal.data(), octal.size(), "%04o",
+                            static_cast<unsigned>(mode & ~mask & 07777U));
+        Record("create", octal.data());
+    }
+}
+
+// Opens as the C library does, recording a file created: the mode comes
+// after the flags where they create one.
+int OpenAt(int folder, const char* path, int flags, std::va_list arguments)
+{
+    const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    const mode_t mode = creates ? static_cast<mode_t>(va_arg(arguments, unsigned)) : 0;
+    if (noUnnamedFiles && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    RecordCreate(flags, mode);
+    return static_cast<int>(syscall(SYS_openat, folder, path, flags | O_LARGEFILE, mode));
+}
+
 // The C library's names and parameters.
 // NOLINTBEGIN(readability-identifier-naming,readability-inconsistent-declaration-parameter-name,cppcoreguidelines-pro-type-vararg)
 extern "C" ssize_t write(int descriptor, const void* data, std::size_t size)
@@ -175,6 +215,44 @@ extern "C" int close(int descriptor)
     return closed;
 }
 
+// Every way into open: the 64-bit names are those of a build with 64-bit
+// file offsets, a 32-bit one among them.
+extern "C" int open(const char* path, int flags, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, flags);
+    const int opened = OpenAt(AT_FDCWD, path, flags, arguments);
+    va_end(arguments);
+    return opened;
+}
+
+extern "C" int open64(const char* path, int flags, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, flags);
+    const int opened = OpenAt(AT_FDCWD, path, flags, arguments);
+    va_end(arguments);
+    return opened;
+}
+
+extern "C" int openat(int folder, const char* path, int flags, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, flags);
+    const int opened = OpenAt(folder, path, flags, arguments);
+    va_end(arguments);
+    return opened;
+}
+
+extern "C" int openat64(int folder, const char* path, int flags, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, flags);
+    const int opened = OpenAt(folder, path, flags, arguments);
+    va_end(arguments);
+    return opened;
+}
+
 extern "C" int fsync(int descriptor)
 {
     RecordSync(descriptor);
@@ -210,6 +288,11 @@ extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char
                       int flags) noexcept
 {
     Record("place", to);
-    return static_cast<int>(syscall(SYS_linkat, fromFolder, from, toFolder, to, flags));
+    const auto linked =
+        static_cast<int>(syscall(SYS_linkat, fromFolder, from, toFolder, to, flags));
+    if (linked == 0 && killAfterLink) {
+        (void)raise(SIGKILL);
+    }
+    return linked;
 }
 // NOLINTEND(readability-identifier-naming,readability-inconsistent-declaration-parameter-name,cppcoreguidelines-pro-type-vararg)
