@@ -23,7 +23,9 @@ RATIO_LIMITS = {"Text": 3.5, "House/FindRoom": 1.3, "House/AddRoom": 1.3,
                 "House/Equality": 300, "House/IsValid": 300, "Parse/FromString": 0.25,
                 "Json/Read": 0.15, "Json/ReadAny": 0.15, "Json/Write": 0.25,
                 "Cbor/Read": 0.10, "Cbor/Write": 0.25, "Lines/PerLine": 1.1, "Lines/Tree": 0.10,
-                "CborSequence/PerItem": 1.1, "CborSequence/Tree": 0.10, "Zone": 0.5}
+                "CborSequence/PerItem": 1.1, "CborSequence/Tree": 0.10, "Zone": 0.5,
+                "Stdin/ReadJson": 3.0, "Stdin/ReadCbor": 3.0, "Stdin/Lines": 2.0,
+                "Stdin/CborSequence": 2.0}
 AT_ROOMS = {"House/Equality": ("30000",), "House/IsValid": ("30000",),
             "Json/Read": ("1000", "100000"), "Json/ReadAny": ("1000", "100000"),
             "Json/Write": ("1000", "100000"), "Cbor/Read": ("1000", "100000"),
