@@ -390,4 +390,239 @@ TEST(CborTest, RefusalsShareTheReadersBase)
     EXPECT_EQ(pointerOf([] { (void)FromJsonAs<CRoom>(ToJson(CCashOffice(1, 2, 3))); }), "/class");
 }
 
+// The refusal of the bytes by the reader named, or nothing where they are
+// read.
+std::optional<CCborError> RefusalOf(Reading reading, const Bytes& bytes)
+{
+    try {
+        switch (reading) {
+        case Reading::Any:
+            (void)FromCbor(bytes);
+            break;
+        case Reading::Room:
+            (void)FromCborAs<CRoom>(bytes);
+            break;
+        case Reading::House:
+            (void)FromCborAs<CHouse>(bytes);
+            break;
+        }
+    } catch (const CCborError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// A row refused in exactly these words, at this byte and pointer.
+struct WordsCase {
+    const char* name;
+    Reading reading;
+    Bytes bytes;
+    std::string pointer;
+    std::size_t offset;
+    std::string message;
+};
+
+std::ostream& operator<<(std::ostream& out, const WordsCase& refusal)
+{
+    return out << refusal.name;
+}
+
+class CborRefusalWordsTest : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(CborRefusalWordsTest, RefusesInTheseWordsAtThisByte)
+{
+    const WordsCase& row = GetParam();
+    const std::optional<CCborError> refused = RefusalOf(row.reading, row.bytes);
+    ASSERT_TRUE(refused.has_value()) << "accepted";
+    EXPECT_EQ(std::string(refused->what()), row.message);
+    EXPECT_EQ(refused->Pointer(), row.pointer);
+    EXPECT_EQ(refused->Offset(), row.offset);
+}
+
+// The room's document with its object's keys the other way round, the area's
+// value given: the number comes first, so that the flat reading of the
+// writer's order fails at once.
+Bytes RoomWithAreaLast(std::string_view value)
+{
+    return Edit(roomHex, "a2 64 61726561 14 66 6e756d626572 0a",
+                "a2 66 6e756d626572 0a 64 61726561" + std::string(value));
+}
+
+// The room's document with "format" as its last key, its value's head given:
+// the string "house-object" then ends the bytes.
+Bytes RoomWithFormatLast(std::string_view head)
+{
+    return FromHex("a4 65 636c617373 65 43526f6f6d"
+                   " 66 6f626a656374 a2 64 61726561 14 66 6e756d626572 0a"
+                   " 67 76657273696f6e 01 66 666f726d6174" +
+                   std::string(head) + "686f7573652d6f626a656374");
+}
+
+// What a room's area is refused as, in the messages' words.
+std::string AreaFound(std::string_view found)
+{
+    return "house CBOR at \"/object/area\" (byte 46): expected an integer from -2147483648 to "
+           "2147483647, found " +
+           std::string(found);
+}
+
+// The document of the date above, 27.12.1978 - 00:00:00.
+const std::string dateDocumentHex = "a4 65 636c617373 65 4344617465"
+                                    " 66 666f726d6174 6c 686f7573652d6f626a656374"
+                                    " 66 6f626a656374 " +
+                                    dateHex + " 67 76657273696f6e 01";
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, CborRefusalWordsTest,
+    testing::Values(
+        // A head longer than it needs, where the flat reading of the writer's
+        // order must not take it and where the key order sends the reader the
+        // long way.
+        WordsCase{"AreaInALongerHead", Reading::Room, RoomWithArea("18 14"), "/object/area", 46,
+                  "house CBOR at byte 46, in \"/object/area\": a head longer than its value needs"},
+        WordsCase{"AreaInALongerHeadAfterTheNumber", Reading::Room, RoomWithAreaLast("18 14"),
+                  "/object/area", 54,
+                  "house CBOR at byte 54, in \"/object/area\": a head longer than its value needs"},
+        // UTF-8: the first byte that begins no character within the string.
+        WordsCase{"KeyEndingInALoneLead", Reading::Room,
+                  Edit(roomHex, "67 76657273696f6e", "62 76 c3"), "", 57,
+                  "house CBOR at byte 57, in \"\": a text string that is not UTF-8"},
+        // a2, the map after the key, would end the character were the string
+        // read past its end.
+        WordsCase{"KeyEndingInALoneLeadBeforeAContinuationByte", Reading::Room,
+                  Edit(roomHex, "66 6f626a656374", "66 6f626a6563 c3"), "", 39,
+                  "house CBOR at byte 39, in \"\": a text string that is not UTF-8"},
+        WordsCase{"KeyEndingInACutFourByteCharacter", Reading::Room,
+                  Edit(roomHex, "66 6f626a656374", "66 6f626a f09f8f"), "", 37,
+                  "house CBOR at byte 37, in \"\": a text string that is not UTF-8"},
+        WordsCase{"OneByteKeyOfAContinuationByte", Reading::Room,
+                  Edit(roomHex, "a2 64 61726561 14", "a3 64 61726561 14 61 80 01"), "/object", 48,
+                  "house CBOR at byte 48, in \"/object\": a text string that is not UTF-8"},
+        WordsCase{"OneByteKeyOfTheLastAsciiByte", Reading::Room,
+                  Edit(roomHex, "a2 64 61726561 14", "a3 64 61726561 14 61 7f 01"), "/object", 47,
+                  "house CBOR at \"/object\" (byte 47): a room object has no key \"\\u007f\""},
+        WordsCase{"ClassNameWithAFourByteCharacter", Reading::Room,
+                  Edit(roomHex, "65 43526f6f6d", "69 43526f6f6d f09f8fa0"), "/class", 7,
+                  "house CBOR at \"/class\" (byte 7): expected the class name \"CRoom\", found the "
+                  "string \"CRoom\xF0\x9F\x8F\xA0\""},
+        WordsCase{"ClassNameWithTheLastCharacter", Reading::Room,
+                  Edit(roomHex, "65 43526f6f6d", "69 43526f6f6d f48fbfbf"), "/class", 7,
+                  "house CBOR at \"/class\" (byte 7): expected the class name \"CRoom\", found the "
+                  "string \"CRoom\xF4\x8F\xBF\xBF\""},
+        WordsCase{"ClassNamePastTheLastCharacter", Reading::Room,
+                  Edit(roomHex, "65 43526f6f6d", "69 43526f6f6d f4908080"), "/class", 13,
+                  "house CBOR at byte 13, in \"/class\": a text string that is not UTF-8"},
+        // Counts against the bytes left: an array's element takes one byte at
+        // least, a map's entry two.
+        WordsCase{"RoomsThatSayOneAndHoldTwo", Reading::House,
+                  Edit(houseHex, "65 726f6f6d73 82", "65 726f6f6d73 81"), "/object", 64,
+                  "house CBOR at byte 64, in \"/object\": a map's key that is not a text string"},
+        WordsCase{"RoomsThatSayThreeAndHoldTwo", Reading::House,
+                  Edit(houseHex, "65 726f6f6d73 82", "65 726f6f6d73 83"), "/object/rooms/2", 79,
+                  "house CBOR at \"/object/rooms/2\" (byte 79): expected a room object, found the "
+                  "string \"dateOfFoundation\""},
+        WordsCase{"MapOfMoreEntriesThanHalfTheBytes", Reading::Any, FromHex("a4 60 00 60 00 60 00"),
+                  "", 0, "house CBOR at byte 0, in \"\": a count of 4, where 6 bytes are left"},
+        WordsCase{"MapOfEntriesFillingTheBytes", Reading::Any, FromHex("a3 60 00 60 00 60 00"), "",
+                  1, "house CBOR at \"\" (byte 1): a house-object document has no key \"\""},
+        WordsCase{"ArrayOfMoreElementsThanBytes", Reading::Any, FromHex("84 00 00 00"), "", 0,
+                  "house CBOR at byte 0, in \"\": a count of 4, where 3 bytes are left"},
+        WordsCase{"ArrayOfElementsFillingTheBytes", Reading::Any, FromHex("83 00 00 00"), "", 0,
+                  "house CBOR at \"\" (byte 0): expected a house-object document, found an array"},
+        WordsCase{"StringOfOneByteMoreThanLeft", Reading::Room, RoomWithFormatLast("6d"), "/format",
+                  51,
+                  "house CBOR at byte 51, in \"/format\": a string of 13 bytes, where 12 are left"},
+        // A simple value in a byte of its own is one from 32 on.
+        WordsCase{"SimpleValue24InAByteOfItsOwn", Reading::Room, RoomWithArea("f8 18"),
+                  "/object/area", 46,
+                  "house CBOR at byte 46, in \"/object/area\": a simple value below 32 in a byte "
+                  "of its own"},
+        WordsCase{"SimpleValue31InAByteOfItsOwn", Reading::Room, RoomWithArea("f8 1f"),
+                  "/object/area", 46,
+                  "house CBOR at byte 46, in \"/object/area\": a simple value below 32 in a byte "
+                  "of its own"},
+        // Each kind of value the format has no place for, by its name.
+        WordsCase{"False", Reading::Room, RoomWithArea("f4"), "/object/area", 46,
+                  AreaFound("false")},
+        WordsCase{"True", Reading::Room, RoomWithArea("f5"), "/object/area", 46, AreaFound("true")},
+        WordsCase{"Null", Reading::Room, RoomWithArea("f6"), "/object/area", 46, AreaFound("null")},
+        WordsCase{"Undefined", Reading::Room, RoomWithArea("f7"), "/object/area", 46,
+                  AreaFound("undefined")},
+        WordsCase{"SimpleValue0", Reading::Room, RoomWithArea("e0"), "/object/area", 46,
+                  AreaFound("the simple value 0")},
+        WordsCase{"SimpleValue19", Reading::Room, RoomWithArea("f3"), "/object/area", 46,
+                  AreaFound("the simple value 19")},
+        WordsCase{"SimpleValue32", Reading::Room, RoomWithArea("f8 20"), "/object/area", 46,
+                  AreaFound("the simple value 32")},
+        WordsCase{"SimpleValue255", Reading::Room, RoomWithArea("f8 ff"), "/object/area", 46,
+                  AreaFound("the simple value 255")},
+        WordsCase{"HalfPrecision", Reading::Room, RoomWithArea("f9 3c00"), "/object/area", 46,
+                  AreaFound("a floating-point number")},
+        WordsCase{"DoublePrecision", Reading::Room, RoomWithArea("fb 3ff0000000000000"),
+                  "/object/area", 46, AreaFound("a floating-point number")},
+        WordsCase{"ByteString", Reading::Room, RoomWithArea("41 14"), "/object/area", 46,
+                  AreaFound("a byte string")},
+        WordsCase{"Tag", Reading::Room, RoomWithArea("c1 14"), "/object/area", 46,
+                  AreaFound("a tag")},
+        WordsCase{"Map", Reading::Room, RoomWithArea("a0"), "/object/area", 46, AreaFound("a map")},
+        WordsCase{"Array", Reading::Room, RoomWithArea("80"), "/object/area", 46,
+                  AreaFound("an array")},
+        WordsCase{"String", Reading::Room, RoomWithArea("61 78"), "/object/area", 46,
+                  AreaFound("the string \"x\"")},
+        // The flat reading takes a key only of exactly its bytes.
+        WordsCase{"KeyOfTheFlatLengthButOtherBytes", Reading::Any,
+                  Edit(dateDocumentHex, "64 686f7572", "64 686f7573"), "/object", 47,
+                  "house CBOR at \"/object\" (byte 47): a date object has no key \"hous\""}),
+    CaseName());
+
+// A row read as this object.
+struct ReadCase {
+    const char* name;
+    Bytes bytes;
+    std::shared_ptr<const CBasicClass> object;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReadCase& read)
+{
+    return out << read.name;
+}
+
+class CborReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(CborReadTest, ReadsTheBytesAsThisObject)
+{
+    const ReadCase& row = GetParam();
+    const std::unique_ptr<CBasicClass> read = FromCbor(row.bytes);
+    ASSERT_NE(read, nullptr);
+    const CBasicClass& object = *read;
+    const CBasicClass& expected = *row.object;
+    EXPECT_EQ(typeid(object), typeid(expected));
+    EXPECT_TRUE(read->IsEqual(row.object.get())) << read->ToString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, CborReadTest,
+    testing::Values(
+        // A string may end the bytes.
+        ReadCase{"StringFillingTheBytes", RoomWithFormatLast("6c"),
+                 std::make_shared<CRoom>(10, 20)},
+        // Keys out of the writer's order, of the same lengths as the keys
+        // expected there, so that only their bytes tell them apart.
+        ReadCase{"DateWithKeysOfEqualLengthSwapped",
+                 FromHex("a4 65 636c617373 65 4344617465"
+                         " 66 666f726d6174 6c 686f7573652d6f626a656374"
+                         " 66 6f626a656374 a6 63 646179 18 1b"
+                         " 64 79656172 19 07ba 64 686f7572 05" // "year" before "hour"
+                         " 65 6d6f6e7468 0c"
+                         " 66 7365636f6e64 07 66 6d696e757465 06" // "second" before "minute"
+                         " 67 76657273696f6e 01"),
+                 std::make_shared<CDate>(27, 12, 1978, 5, 6, 7)},
+        ReadCase{"HouseWithARoomsKeysReversed",
+                 Edit(houseHex, "a2 64 61726561 15 66 6e756d626572 0b",
+                      "a2 66 6e756d626572 0b 64 61726561 15"),
+                 std::make_shared<CHouse>(DemoHouse())},
+        ReadCase{"RoomWithItsKeysReversed", RoomWithAreaLast("14"),
+                 std::make_shared<CRoom>(10, 20)}),
+    CaseName());
+
 } // namespace
