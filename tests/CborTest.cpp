@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -624,5 +625,45 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"RoomWithItsKeysReversed", RoomWithAreaLast("14"),
                  std::make_shared<CRoom>(10, 20)}),
     CaseName());
+
+// A class derived from one of the library's has no name in the format: ToCbor
+// refuses it before any bytes, so the refusal has no offset.
+TEST(CborTest, RefusesToWriteAClassTheFormatDoesNotName)
+{
+    class CKitchen : public CRoom {
+    public:
+        CKitchen() : CRoom(1, 2) {}
+    };
+    class CTicketHall : public CCashOffice {
+    public:
+        CTicketHall() : CCashOffice(1, 2, 3) {}
+        using CCashOffice::operator=;
+    };
+    class CManor : public CHouse {
+    public:
+        CManor() : CHouse(DemoFounding()) {}
+    };
+    class CBirthday : public CDate {
+    public:
+        CBirthday() : CDate(DemoFounding()) {}
+    };
+    const std::vector<std::pair<std::shared_ptr<CBasicClass>, std::string>> derived = {
+        {std::make_shared<CKitchen>(), "CRoom"},
+        {std::make_shared<CTicketHall>(), "CCashOffice"},
+        {std::make_shared<CManor>(), "CHouse"},
+        {std::make_shared<CBirthday>(), "CDate"}};
+    for (const auto& [object, base] : derived) {
+        try {
+            (void)ToCbor(*object);
+            ADD_FAILURE() << "a class derived from " << base << " was written";
+        } catch (const CCborError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "house CBOR at \"/class\": the format has no class \"" + base +
+                          "\" derived from the library's");
+            EXPECT_EQ(error.Pointer(), "/class");
+            EXPECT_EQ(error.Offset(), std::nullopt);
+        }
+    }
+}
 
 } // namespace
