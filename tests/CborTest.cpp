@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -662,6 +664,357 @@ TEST(CborTest, RefusesToWriteAClassTheFormatDoesNotName)
                           "\" derived from the library's");
             EXPECT_EQ(error.Pointer(), "/class");
             EXPECT_EQ(error.Offset(), std::nullopt);
+        }
+    }
+}
+
+// The heads the test writes by itself, as RFC 8949 defines them: the major
+// type in the top three bits; an argument below 24 in the same byte, or 24,
+// 25, 26 or 27 there and the argument in the 1, 2, 4 or 8 bytes that follow,
+// the most significant first.
+std::string HeadHex(unsigned major, uint64_t argument, std::size_t length)
+{
+    const unsigned information = length == 1   ? static_cast<unsigned>(argument)
+                                 : length == 2 ? 24U
+                                 : length == 3 ? 25U
+                                 : length == 5 ? 26U
+                                               : 27U;
+    Bytes bytes = {static_cast<uint8_t>(major << 5U | information)};
+    for (std::size_t byte = length - 1; byte > 0; --byte) {
+        bytes.push_back(static_cast<uint8_t>(argument >> (8U * (byte - 1))));
+    }
+    return ToHex(bytes);
+}
+
+std::size_t ShortestHeadLength(uint64_t argument)
+{
+    return argument < 24            ? 1
+           : argument <= 0xFF       ? 2
+           : argument <= 0xFFFF     ? 3
+           : argument <= 0xFFFFFFFF ? 5
+                                    : 9;
+}
+
+// An integer's argument: the value itself, or -1 minus a negative one.
+uint64_t ArgumentOf(int64_t value)
+{
+    return value < 0 ? static_cast<uint64_t>(-(value + 1)) : static_cast<uint64_t>(value);
+}
+
+// An integer in a head of `length` bytes, by default the shortest.
+std::string IntegerHex(int64_t value, std::size_t length = 0)
+{
+    const uint64_t argument = ArgumentOf(value);
+    return HeadHex(value < 0 ? 1 : 0, argument,
+                   length == 0 ? ShortestHeadLength(argument) : length);
+}
+
+std::string TextHex(std::string_view text)
+{
+    std::string hex = HeadHex(3, text.size(), ShortestHeadLength(text.size()));
+    return hex + ToHex(Bytes(text.begin(), text.end()));
+}
+
+// A map of text keys, its values in hexadecimal, in the order given or the
+// reverse.
+std::string MapHex(std::vector<std::pair<std::string_view, std::string>> entries, bool reversed)
+{
+    if (reversed) {
+        std::reverse(entries.begin(), entries.end());
+    }
+    std::string hex = HeadHex(5, entries.size(), 1);
+    for (const auto& [key, value] : entries) {
+        hex += TextHex(key) + value;
+    }
+    return hex;
+}
+
+// The documents of each class, the members' values in hexadecimal in the
+// order of the classes' constructors, each map's keys in the order ToCbor
+// writes them (by length, then bytes) or the reverse.
+std::string DocumentHex(std::string_view className, const std::string& object)
+{
+    return HeadHex(5, 4, 1) + TextHex("class") + TextHex(className) + TextHex("format") +
+           TextHex("house-object") + TextHex("object") + object + TextHex("version") +
+           IntegerHex(1);
+}
+
+std::string DateHex(const std::array<std::string, 6>& values, bool reversed)
+{
+    return MapHex({{"day", values.at(0)},
+                   {"hour", values.at(3)},
+                   {"year", values.at(2)},
+                   {"month", values.at(1)},
+                   {"minute", values.at(4)},
+                   {"second", values.at(5)}},
+                  reversed);
+}
+
+std::string OfficeHex(const std::array<std::string, 3>& values, bool reversed)
+{
+    return MapHex({{"area", values.at(1)}, {"number", values.at(0)}, {"counter", values.at(2)}},
+                  reversed);
+}
+
+std::string RoomHex(const std::array<std::string, 3>& values, bool reversed)
+{
+    return MapHex({{"area", values.at(1)}, {"number", values.at(0)}}, reversed);
+}
+
+std::string HouseHex(const std::string& date, const std::vector<std::string>& rooms, bool reversed)
+{
+    std::string list = HeadHex(4, rooms.size(), 1);
+    for (const std::string& room : rooms) {
+        list += room;
+    }
+    return MapHex({{"rooms", list}, {"dateOfFoundation", date}}, reversed);
+}
+
+// One integer member of one class's document, wherever it stands: the object
+// with the member at a value and the others at fixed ones, and the document
+// of that object with the member's value in hexadecimal.
+struct IntegerMember {
+    std::string name;
+    std::string pointer;
+    bool isSigned;
+    std::function<std::shared_ptr<CBasicClass>(int64_t)> object;
+    std::function<std::string(const std::string&, bool)> document;
+};
+
+// The fixed values, of heads of several lengths.
+constexpr std::array<uint32_t, 6> fixedDate = {27, 12, 1978, 0, 30, 59};
+constexpr std::array<int32_t, 3> fixedOffice = {10, -300, 70000};
+// A house's other room, which differs from the room that varies in every
+// member.
+const CRoom otherRoom(11, 21);
+
+template <typename Integer, std::size_t size>
+std::array<std::string, size> HexOf(const std::array<Integer, size>& values)
+{
+    std::array<std::string, size> hex;
+    for (std::size_t at = 0; at < size; ++at) {
+        hex.at(at) = IntegerHex(values.at(at));
+    }
+    return hex;
+}
+
+CDate DateOf(const std::array<uint32_t, 6>& values)
+{
+    return {values.at(0), values.at(1), values.at(2), values.at(3), values.at(4), values.at(5)};
+}
+
+std::vector<IntegerMember> IntegerMembers()
+{
+    std::vector<IntegerMember> members;
+    constexpr std::array<std::string_view, 6> dateKeys = {"day",  "month",  "year",
+                                                          "hour", "minute", "second"};
+    for (std::size_t field = 0; field < dateKeys.size(); ++field) {
+        const auto date = [field](int64_t value) {
+            std::array<uint32_t, 6> values = fixedDate;
+            values.at(field) = static_cast<uint32_t>(value);
+            return DateOf(values);
+        };
+        const auto dateMap = [field](const std::string& value, bool reversed) {
+            std::array<std::string, 6> values = HexOf(fixedDate);
+            values.at(field) = value;
+            return DateHex(values, reversed);
+        };
+        const std::string key(dateKeys.at(field));
+        members.push_back({"CDate." + key, "/object/" + key, false,
+                           [date](int64_t value) { return std::make_shared<CDate>(date(value)); },
+                           [dateMap](const std::string& value, bool reversed) {
+                               return DocumentHex("CDate", dateMap(value, reversed));
+                           }});
+        members.push_back(
+            {"CHouse.dateOfFoundation." + key, "/object/dateOfFoundation/" + key, false,
+             [date](int64_t value) {
+                 return std::make_shared<CHouse>(HouseOf(date(value), {CRoom(10, 20), otherRoom}));
+             },
+             [dateMap](const std::string& value, bool reversed) {
+                 const std::array<std::string, 3> room = {IntegerHex(10), IntegerHex(20)};
+                 const std::array<std::string, 3> other = {IntegerHex(11), IntegerHex(21)};
+                 return DocumentHex("CHouse",
+                                    HouseHex(dateMap(value, reversed),
+                                             {RoomHex(room, reversed), RoomHex(other, reversed)},
+                                             reversed));
+             }});
+    }
+    constexpr std::array<std::string_view, 3> officeKeys = {"number", "area", "counter"};
+    for (std::size_t field = 0; field < officeKeys.size(); ++field) {
+        const auto office = [field](int64_t value) {
+            std::array<int32_t, 3> values = fixedOffice;
+            values.at(field) = static_cast<int32_t>(value);
+            return values;
+        };
+        const auto officeHex = [field](const std::string& value) {
+            std::array<std::string, 3> values = HexOf(fixedOffice);
+            values.at(field) = value;
+            return values;
+        };
+        const std::string key(officeKeys.at(field));
+        members.push_back(
+            {"CCashOffice." + key, "/object/" + key, true,
+             [office](int64_t value) {
+                 const std::array<int32_t, 3> values = office(value);
+                 return std::make_shared<CCashOffice>(values.at(0), values.at(1), values.at(2));
+             },
+             [officeHex](const std::string& value, bool reversed) {
+                 return DocumentHex("CCashOffice", OfficeHex(officeHex(value), reversed));
+             }});
+        if (key == "counter") {
+            continue;
+        }
+        const auto room = [office](int64_t value) {
+            const std::array<int32_t, 3> values = office(value);
+            return CRoom(values.at(0), values.at(1));
+        };
+        members.push_back({"CRoom." + key, "/object/" + key, true,
+                           [room](int64_t value) { return std::make_shared<CRoom>(room(value)); },
+                           [officeHex](const std::string& value, bool reversed) {
+                               return DocumentHex("CRoom", RoomHex(officeHex(value), reversed));
+                           }});
+        // The room that varies first in its house's rooms, then second.
+        for (const std::size_t index : {0U, 1U}) {
+            const std::string place = "rooms/" + std::to_string(index) + "/" + key;
+            members.push_back(
+                {"CHouse." + place, "/object/" + place, true,
+                 [room, index](int64_t value) {
+                     return std::make_shared<CHouse>(HouseOf(
+                         DemoFounding(), index == 0 ? std::vector<CRoom>{room(value), otherRoom}
+                                                    : std::vector<CRoom>{otherRoom, room(value)}));
+                 },
+                 [officeHex, index](const std::string& value, bool reversed) {
+                     const std::string varied = RoomHex(officeHex(value), reversed);
+                     const std::string other = RoomHex({IntegerHex(11), IntegerHex(21)}, reversed);
+                     return DocumentHex(
+                         "CHouse",
+                         HouseHex(DateHex(HexOf(std::array<uint32_t, 6>{27, 12, 1978, 0, 0, 0}),
+                                          reversed),
+                                  index == 0 ? std::vector<std::string>{varied, other}
+                                             : std::vector<std::string>{other, varied},
+                                  reversed));
+                 }});
+        }
+    }
+    return members;
+}
+
+// Where a member's value stands in its document: where a mark put in its
+// place is.
+std::size_t ValueAt(const IntegerMember& member, bool reversed)
+{
+    return member.document("xx", reversed).find("xx") / 2;
+}
+
+// Values whose shortest heads take 1, 2, 3 and 5 bytes, at the edges of each
+// length and of the members' types.
+const std::vector<int64_t> unsignedValues = {0, 1, 23, 24, 255, 256, 65535, 65536, 4294967295};
+const std::vector<int64_t> signedValues = {0,     1,     23,         24,     255,        256,
+                                           65535, 65536, 2147483647, -1,     -24,        -25,
+                                           -256,  -257,  -65536,     -65537, -2147483648};
+
+// Each integer member of each class is written in its shortest head, read
+// back from it in either key order, and refused in every longer head, at the
+// head's first byte.
+TEST(CborTest, WritesEachIntegerInItsShortestHeadAndRefusesEveryLongerOne)
+{
+    // The test's own heads and documents first, against RFC 8949's examples
+    // and the documents above.
+    const std::vector<std::pair<std::string, std::string>> examples = {
+        {IntegerHex(0), "00"},
+        {IntegerHex(23), "17"},
+        {IntegerHex(24), "1818"},
+        {IntegerHex(100), "1864"},
+        {IntegerHex(1000), "1903e8"},
+        {IntegerHex(1000000), "1a000f4240"},
+        {IntegerHex(1000000000000), "1b000000e8d4a51000"},
+        {IntegerHex(-1), "20"},
+        {IntegerHex(-10), "29"},
+        {IntegerHex(-100), "3863"},
+        {IntegerHex(-1000), "3903e7"},
+        {HeadHex(0, 18446744073709551615U, 9), "1bffffffffffffffff"},
+        {TextHex(""), "60"},
+        {TextHex("IETF"), "6449455446"},
+        {DocumentHex("CRoom", RoomHex({IntegerHex(10), IntegerHex(20)}, false)),
+         ToHex(FromHex(roomHex))},
+        {DocumentHex("CHouse",
+                     HouseHex(DateHex(HexOf(std::array<uint32_t, 6>{27, 12, 1978, 0, 0, 0}), false),
+                              {RoomHex({IntegerHex(10), IntegerHex(20)}, false),
+                               RoomHex({IntegerHex(11), IntegerHex(21)}, false)},
+                              false)),
+         ToHex(FromHex(houseHex))},
+    };
+    for (const auto& [written, expected] : examples) {
+        ASSERT_EQ(written, expected);
+    }
+    for (const IntegerMember& member : IntegerMembers()) {
+        for (const int64_t value : member.isSigned ? signedValues : unsignedValues) {
+            SCOPED_TRACE(member.name + " = " + std::to_string(value));
+            const std::shared_ptr<CBasicClass> object = member.object(value);
+            EXPECT_EQ(ToHex(ToCbor(*object)), member.document(IntegerHex(value), false));
+            for (const bool reversed : {false, true}) {
+                const std::unique_ptr<CBasicClass> read =
+                    FromCbor(FromHex(member.document(IntegerHex(value), reversed)));
+                const CBasicClass& back = *read;
+                const CBasicClass& original = *object;
+                EXPECT_EQ(typeid(back), typeid(original));
+                EXPECT_TRUE(read->IsEqual(object.get())) << read->ToString();
+                const std::size_t at = ValueAt(member, reversed);
+                for (const std::size_t length : {2U, 3U, 5U, 9U}) {
+                    if (length <= ShortestHeadLength(ArgumentOf(value))) {
+                        continue;
+                    }
+                    const std::optional<CCborError> refused =
+                        RefusalOf(Reading::Any,
+                                  FromHex(member.document(IntegerHex(value, length), reversed)));
+                    ASSERT_TRUE(refused.has_value()) << "accepted in " << length << " bytes";
+                    EXPECT_EQ(std::string(refused->what()),
+                              "house CBOR at byte " + std::to_string(at) + ", in \"" +
+                                  member.pointer + "\": a head longer than its value needs");
+                    EXPECT_EQ(refused->Pointer(), member.pointer);
+                    EXPECT_EQ(refused->Offset(), at);
+                }
+            }
+        }
+    }
+}
+
+// An integer past its member's type, down to CBOR's last, -2^64, is refused
+// at its head, and named.
+TEST(CborTest, RefusesEachIntegerPastItsMembersType)
+{
+    struct Past {
+        const char* head;
+        const char* found;
+    };
+    const std::vector<Past> pastUnsigned = {
+        {"20", "-1"},
+        {"1b 0000000100000000", "4294967296"},
+        {"1b ffffffffffffffff", "18446744073709551615"},
+        {"3b 7fffffffffffffff", "-9223372036854775808"},
+        {"3b ffffffffffffffff", "the number -18446744073709551616"}};
+    const std::vector<Past> pastSigned = {
+        {"1a 80000000", "2147483648"},
+        {"3a 80000000", "-2147483649"},
+        {"1b ffffffffffffffff", "18446744073709551615"},
+        {"3b 7fffffffffffffff", "-9223372036854775808"},
+        {"3b ffffffffffffffff", "the number -18446744073709551616"}};
+    for (const IntegerMember& member : IntegerMembers()) {
+        for (const Past& past : member.isSigned ? pastSigned : pastUnsigned) {
+            SCOPED_TRACE(member.name + " = " + past.head);
+            for (const bool reversed : {false, true}) {
+                const std::size_t at = ValueAt(member, reversed);
+                const std::optional<CCborError> refused = RefusalOf(
+                    Reading::Any, FromHex(member.document(ToHex(FromHex(past.head)), reversed)));
+                ASSERT_TRUE(refused.has_value()) << "accepted";
+                EXPECT_EQ(std::string(refused->what()),
+                          "house CBOR at \"" + member.pointer + "\" (byte " + std::to_string(at) +
+                              "): expected an integer from " +
+                              (member.isSigned ? "-2147483648 to 2147483647" : "0 to 4294967295") +
+                              ", found " + past.found);
+                EXPECT_EQ(refused->Pointer(), member.pointer);
+                EXPECT_EQ(refused->Offset(), at);
+            }
         }
     }
 }
