@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -19,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -388,6 +391,632 @@ TEST(CborTest, RefusalsShareTheReadersBase)
     };
     EXPECT_EQ(pointerOf([] { (void)FromCborAs<CRoom>(ToCbor(CCashOffice(1, 2, 3))); }), "/class");
     EXPECT_EQ(pointerOf([] { (void)FromJsonAs<CRoom>(ToJson(CCashOffice(1, 2, 3))); }), "/class");
+}
+
+// The refusal of the bytes by the reader named, or nothing where they are
+// read.
+std::optional<CCborError> RefusalOf(Reading reading, const Bytes& bytes)
+{
+    try {
+        switch (reading) {
+        case Reading::Any:
+            (void)FromCbor(bytes);
+            break;
+        case Reading::Room:
+            (void)FromCborAs<CRoom>(bytes);
+            break;
+        case Reading::House:
+            (void)FromCborAs<CHouse>(bytes);
+            break;
+        }
+    } catch (const CCborError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// A row refused in exactly these words, at this byte and pointer.
+struct WordsCase {
+    const char* name;
+    Reading reading;
+    Bytes bytes;
+    std::string pointer;
+    std::size_t offset;
+    std::string message;
+};
+
+std::ostream& operator<<(std::ostream& out, const WordsCase& refusal)
+{
+    return out << refusal.name;
+}
+
+class CborRefusalWordsTest : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(CborRefusalWordsTest, RefusesInTheseWordsAtThisByte)
+{
+    const WordsCase& row = GetParam();
+    const std::optional<CCborError> refused = RefusalOf(row.reading, row.bytes);
+    ASSERT_TRUE(refused.has_value()) << "accepted";
+    EXPECT_EQ(std::string(refused->what()), row.message);
+    EXPECT_EQ(refused->Pointer(), row.pointer);
+    EXPECT_EQ(refused->Offset(), row.offset);
+}
+
+// The room's document with its object's keys the other way round, the area's
+// value given: the number comes first, so that the flat reading of the
+// writer's order fails at once.
+Bytes RoomWithAreaLast(std::string_view value)
+{
+    return Edit(roomHex, "a2 64 61726561 14 66 6e756d626572 0a",
+                "a2 66 6e756d626572 0a 64 61726561" + std::string(value));
+}
+
+// The room's document with "format" as its last key, its value's head given:
+// the string "house-object" then ends the bytes.
+Bytes RoomWithFormatLast(std::string_view head)
+{
+    return FromHex("a4 65 636c617373 65 43526f6f6d"
+                   " 66 6f626a656374 a2 64 61726561 14 66 6e756d626572 0a"
+                   " 67 76657273696f6e 01 66 666f726d6174" +
+                   std::string(head) + "686f7573652d6f626a656374");
+}
+
+// What a room's area is refused as, in the messages' words.
+std::string AreaFound(std::string_view found)
+{
+    return "house CBOR at \"/object/area\" (byte 46): expected an integer from -2147483648 to "
+           "2147483647, found " +
+           std::string(found);
+}
+
+// The document of the date above, 27.12.1978 - 00:00:00.
+const std::string dateDocumentHex = "a4 65 636c617373 65 4344617465"
+                                    " 66 666f726d6174 6c 686f7573652d6f626a656374"
+                                    " 66 6f626a656374 " +
+                                    dateHex + " 67 76657273696f6e 01";
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, CborRefusalWordsTest,
+    testing::Values(
+        // A head longer than it needs, where the flat reading of the writer's
+        // order must not take it and where the key order sends the reader the
+        // long way.
+        WordsCase{"AreaInALongerHead", Reading::Room, RoomWithArea("18 14"), "/object/area", 46,
+                  "house CBOR at byte 46, in \"/object/area\": a head longer than its value needs"},
+        WordsCase{"AreaInALongerHeadAfterTheNumber", Reading::Room, RoomWithAreaLast("18 14"),
+                  "/object/area", 54,
+                  "house CBOR at byte 54, in \"/object/area\": a head longer than its value needs"},
+        // UTF-8: the first byte that begins no character within the string.
+        WordsCase{"KeyEndingInALoneLead", Reading::Room,
+                  Edit(roomHex, "67 76657273696f6e", "62 76 c3"), "", 57,
+                  "house CBOR at byte 57, in \"\": a text string that is not UTF-8"},
+        // a2, the map after the key, would end the character were the string
+        // read past its end.
+        WordsCase{"KeyEndingInALoneLeadBeforeAContinuationByte", Reading::Room,
+                  Edit(roomHex, "66 6f626a656374", "66 6f626a6563 c3"), "", 39,
+                  "house CBOR at byte 39, in \"\": a text string that is not UTF-8"},
+        WordsCase{"KeyEndingInACutFourByteCharacter", Reading::Room,
+                  Edit(roomHex, "66 6f626a656374", "66 6f626a f09f8f"), "", 37,
+                  "house CBOR at byte 37, in \"\": a text string that is not UTF-8"},
+        WordsCase{"OneByteKeyOfAContinuationByte", Reading::Room,
+                  Edit(roomHex, "a2 64 61726561 14", "a3 64 61726561 14 61 80 01"), "/object", 48,
+                  "house CBOR at byte 48, in \"/object\": a text string that is not UTF-8"},
+        WordsCase{"OneByteKeyOfTheLastAsciiByte", Reading::Room,
+                  Edit(roomHex, "a2 64 61726561 14", "a3 64 61726561 14 61 7f 01"), "/object", 47,
+                  "house CBOR at \"/object\" (byte 47): a room object has no key \"\\u007f\""},
+        WordsCase{"ClassNameWithAFourByteCharacter", Reading::Room,
+                  Edit(roomHex, "65 43526f6f6d", "69 43526f6f6d f09f8fa0"), "/class", 7,
+                  "house CBOR at \"/class\" (byte 7): expected the class name \"CRoom\", found the "
+                  "string \"CRoom\xF0\x9F\x8F\xA0\""},
+        WordsCase{"ClassNameWithTheLastCharacter", Reading::Room,
+                  Edit(roomHex, "65 43526f6f6d", "69 43526f6f6d f48fbfbf"), "/class", 7,
+                  "house CBOR at \"/class\" (byte 7): expected the class name \"CRoom\", found the "
+                  "string \"CRoom\xF4\x8F\xBF\xBF\""},
+        WordsCase{"ClassNamePastTheLastCharacter", Reading::Room,
+                  Edit(roomHex, "65 43526f6f6d", "69 43526f6f6d f4908080"), "/class", 13,
+                  "house CBOR at byte 13, in \"/class\": a text string that is not UTF-8"},
+        // Counts against the bytes left: an array's element takes one byte at
+        // least, a map's entry two.
+        WordsCase{"RoomsThatSayOneAndHoldTwo", Reading::House,
+                  Edit(houseHex, "65 726f6f6d73 82", "65 726f6f6d73 81"), "/object", 64,
+                  "house CBOR at byte 64, in \"/object\": a map's key that is not a text string"},
+        WordsCase{"RoomsThatSayThreeAndHoldTwo", Reading::House,
+                  Edit(houseHex, "65 726f6f6d73 82", "65 726f6f6d73 83"), "/object/rooms/2", 79,
+                  "house CBOR at \"/object/rooms/2\" (byte 79): expected a room object, found the "
+                  "string \"dateOfFoundation\""},
+        WordsCase{"MapOfMoreEntriesThanHalfTheBytes", Reading::Any, FromHex("a4 60 00 60 00 60 00"),
+                  "", 0, "house CBOR at byte 0, in \"\": a count of 4, where 6 bytes are left"},
+        WordsCase{"MapOfEntriesFillingTheBytes", Reading::Any, FromHex("a3 60 00 60 00 60 00"), "",
+                  1, "house CBOR at \"\" (byte 1): a house-object document has no key \"\""},
+        WordsCase{"ArrayOfMoreElementsThanBytes", Reading::Any, FromHex("84 00 00 00"), "", 0,
+                  "house CBOR at byte 0, in \"\": a count of 4, where 3 bytes are left"},
+        WordsCase{"ArrayOfElementsFillingTheBytes", Reading::Any, FromHex("83 00 00 00"), "", 0,
+                  "house CBOR at \"\" (byte 0): expected a house-object document, found an array"},
+        WordsCase{"StringOfOneByteMoreThanLeft", Reading::Room, RoomWithFormatLast("6d"), "/format",
+                  51,
+                  "house CBOR at byte 51, in \"/format\": a string of 13 bytes, where 12 are left"},
+        // A simple value in a byte of its own is one from 32 on.
+        WordsCase{"SimpleValue24InAByteOfItsOwn", Reading::Room, RoomWithArea("f8 18"),
+                  "/object/area", 46,
+                  "house CBOR at byte 46, in \"/object/area\": a simple value below 32 in a byte "
+                  "of its own"},
+        WordsCase{"SimpleValue31InAByteOfItsOwn", Reading::Room, RoomWithArea("f8 1f"),
+                  "/object/area", 46,
+                  "house CBOR at byte 46, in \"/object/area\": a simple value below 32 in a byte "
+                  "of its own"},
+        // Each kind of value the format has no place for, by its name.
+        WordsCase{"False", Reading::Room, RoomWithArea("f4"), "/object/area", 46,
+                  AreaFound("false")},
+        WordsCase{"True", Reading::Room, RoomWithArea("f5"), "/object/area", 46, AreaFound("true")},
+        WordsCase{"Null", Reading::Room, RoomWithArea("f6"), "/object/area", 46, AreaFound("null")},
+        WordsCase{"Undefined", Reading::Room, RoomWithArea("f7"), "/object/area", 46,
+                  AreaFound("undefined")},
+        WordsCase{"SimpleValue0", Reading::Room, RoomWithArea("e0"), "/object/area", 46,
+                  AreaFound("the simple value 0")},
+        WordsCase{"SimpleValue19", Reading::Room, RoomWithArea("f3"), "/object/area", 46,
+                  AreaFound("the simple value 19")},
+        WordsCase{"SimpleValue32", Reading::Room, RoomWithArea("f8 20"), "/object/area", 46,
+                  AreaFound("the simple value 32")},
+        WordsCase{"SimpleValue255", Reading::Room, RoomWithArea("f8 ff"), "/object/area", 46,
+                  AreaFound("the simple value 255")},
+        WordsCase{"HalfPrecision", Reading::Room, RoomWithArea("f9 3c00"), "/object/area", 46,
+                  AreaFound("a floating-point number")},
+        WordsCase{"DoublePrecision", Reading::Room, RoomWithArea("fb 3ff0000000000000"),
+                  "/object/area", 46, AreaFound("a floating-point number")},
+        WordsCase{"ByteString", Reading::Room, RoomWithArea("41 14"), "/object/area", 46,
+                  AreaFound("a byte string")},
+        WordsCase{"Tag", Reading::Room, RoomWithArea("c1 14"), "/object/area", 46,
+                  AreaFound("a tag")},
+        WordsCase{"Map", Reading::Room, RoomWithArea("a0"), "/object/area", 46, AreaFound("a map")},
+        WordsCase{"Array", Reading::Room, RoomWithArea("80"), "/object/area", 46,
+                  AreaFound("an array")},
+        WordsCase{"String", Reading::Room, RoomWithArea("61 78"), "/object/area", 46,
+                  AreaFound("the string \"x\"")},
+        // The flat reading takes a key only of exactly its bytes.
+        WordsCase{"KeyOfTheFlatLengthButOtherBytes", Reading::Any,
+                  Edit(dateDocumentHex, "64 686f7572", "64 686f7573"), "/object", 47,
+                  "house CBOR at \"/object\" (byte 47): a date object has no key \"hous\""}),
+    CaseName());
+
+// A row read as this object.
+struct ReadCase {
+    const char* name;
+    Bytes bytes;
+    std::shared_ptr<const CBasicClass> object;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReadCase& read)
+{
+    return out << read.name;
+}
+
+class CborReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(CborReadTest, ReadsTheBytesAsThisObject)
+{
+    const ReadCase& row = GetParam();
+    const std::unique_ptr<CBasicClass> read = FromCbor(row.bytes);
+    ASSERT_NE(read, nullptr);
+    const CBasicClass& object = *read;
+    const CBasicClass& expected = *row.object;
+    EXPECT_EQ(typeid(object), typeid(expected));
+    EXPECT_TRUE(read->IsEqual(row.object.get())) << read->ToString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, CborReadTest,
+    testing::Values(
+        // A string may end the bytes.
+        ReadCase{"StringFillingTheBytes", RoomWithFormatLast("6c"),
+                 std::make_shared<CRoom>(10, 20)},
+        // Keys out of the writer's order, of the same lengths as the keys
+        // expected there, so that only their bytes tell them apart.
+        ReadCase{"DateWithKeysOfEqualLengthSwapped",
+                 FromHex("a4 65 636c617373 65 4344617465"
+                         " 66 666f726d6174 6c 686f7573652d6f626a656374"
+                         " 66 6f626a656374 a6 63 646179 18 1b"
+                         " 64 79656172 19 07ba 64 686f7572 05" // "year" before "hour"
+                         " 65 6d6f6e7468 0c"
+                         " 66 7365636f6e64 07 66 6d696e757465 06" // "second" before "minute"
+                         " 67 76657273696f6e 01"),
+                 std::make_shared<CDate>(27, 12, 1978, 5, 6, 7)},
+        ReadCase{"HouseWithARoomsKeysReversed",
+                 Edit(houseHex, "a2 64 61726561 15 66 6e756d626572 0b",
+                      "a2 66 6e756d626572 0b 64 61726561 15"),
+                 std::make_shared<CHouse>(DemoHouse())},
+        ReadCase{"RoomWithItsKeysReversed", RoomWithAreaLast("14"),
+                 std::make_shared<CRoom>(10, 20)}),
+    CaseName());
+
+// A class derived from one of the library's has no name in the format: ToCbor
+// refuses it before any bytes, so the refusal has no offset.
+TEST(CborTest, RefusesToWriteAClassTheFormatDoesNotName)
+{
+    class CKitchen : public CRoom {
+    public:
+        CKitchen() : CRoom(1, 2) {}
+    };
+    class CTicketHall : public CCashOffice {
+    public:
+        CTicketHall() : CCashOffice(1, 2, 3) {}
+        using CCashOffice::operator=;
+    };
+    class CManor : public CHouse {
+    public:
+        CManor() : CHouse(DemoFounding()) {}
+    };
+    class CBirthday : public CDate {
+    public:
+        CBirthday() : CDate(DemoFounding()) {}
+    };
+    const std::vector<std::pair<std::shared_ptr<CBasicClass>, std::string>> derived = {
+        {std::make_shared<CKitchen>(), "CRoom"},
+        {std::make_shared<CTicketHall>(), "CCashOffice"},
+        {std::make_shared<CManor>(), "CHouse"},
+        {std::make_shared<CBirthday>(), "CDate"}};
+    for (const auto& [object, base] : derived) {
+        try {
+            (void)ToCbor(*object);
+            ADD_FAILURE() << "a class derived from " << base << " was written";
+        } catch (const CCborError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "house CBOR at \"/class\": the format has no class \"" + base +
+                          "\" derived from the library's");
+            EXPECT_EQ(error.Pointer(), "/class");
+            EXPECT_EQ(error.Offset(), std::nullopt);
+        }
+    }
+}
+
+// The heads the test writes by itself, as RFC 8949 defines them: the major
+// type in the top three bits; an argument below 24 in the same byte, or 24,
+// 25, 26 or 27 there and the argument in the 1, 2, 4 or 8 bytes that follow,
+// the most significant first.
+std::string HeadHex(unsigned major, uint64_t argument, std::size_t length)
+{
+    const unsigned information = length == 1   ? static_cast<unsigned>(argument)
+                                 : length == 2 ? 24U
+                                 : length == 3 ? 25U
+                                 : length == 5 ? 26U
+                                               : 27U;
+    Bytes bytes = {static_cast<uint8_t>(major << 5U | information)};
+    for (std::size_t byte = length - 1; byte > 0; --byte) {
+        bytes.push_back(static_cast<uint8_t>(argument >> (8U * (byte - 1))));
+    }
+    return ToHex(bytes);
+}
+
+std::size_t ShortestHeadLength(uint64_t argument)
+{
+    return argument < 24            ? 1
+           : argument <= 0xFF       ? 2
+           : argument <= 0xFFFF     ? 3
+           : argument <= 0xFFFFFFFF ? 5
+                                    : 9;
+}
+
+// An integer's argument: the value itself, or -1 minus a negative one.
+uint64_t ArgumentOf(int64_t value)
+{
+    return value < 0 ? static_cast<uint64_t>(-(value + 1)) : static_cast<uint64_t>(value);
+}
+
+// An integer in a head of `length` bytes, by default the shortest.
+std::string IntegerHex(int64_t value, std::size_t length = 0)
+{
+    const uint64_t argument = ArgumentOf(value);
+    return HeadHex(value < 0 ? 1 : 0, argument,
+                   length == 0 ? ShortestHeadLength(argument) : length);
+}
+
+std::string TextHex(std::string_view text)
+{
+    std::string hex = HeadHex(3, text.size(), ShortestHeadLength(text.size()));
+    return hex + ToHex(Bytes(text.begin(), text.end()));
+}
+
+// A map of text keys, its values in hexadecimal, in the order given or the
+// reverse.
+std::string MapHex(std::vector<std::pair<std::string_view, std::string>> entries, bool reversed)
+{
+    if (reversed) {
+        std::reverse(entries.begin(), entries.end());
+    }
+    std::string hex = HeadHex(5, entries.size(), 1);
+    for (const auto& [key, value] : entries) {
+        hex += TextHex(key) + value;
+    }
+    return hex;
+}
+
+// The documents of each class, the members' values in hexadecimal in the
+// order of the classes' constructors, each map's keys in the order ToCbor
+// writes them (by length, then bytes) or the reverse.
+std::string DocumentHex(std::string_view className, const std::string& object)
+{
+    return HeadHex(5, 4, 1) + TextHex("class") + TextHex(className) + TextHex("format") +
+           TextHex("house-object") + TextHex("object") + object + TextHex("version") +
+           IntegerHex(1);
+}
+
+std::string DateHex(const std::array<std::string, 6>& values, bool reversed)
+{
+    return MapHex({{"day", values.at(0)},
+                   {"hour", values.at(3)},
+                   {"year", values.at(2)},
+                   {"month", values.at(1)},
+                   {"minute", values.at(4)},
+                   {"second", values.at(5)}},
+                  reversed);
+}
+
+std::string OfficeHex(const std::array<std::string, 3>& values, bool reversed)
+{
+    return MapHex({{"area", values.at(1)}, {"number", values.at(0)}, {"counter", values.at(2)}},
+                  reversed);
+}
+
+std::string RoomHex(const std::array<std::string, 3>& values, bool reversed)
+{
+    return MapHex({{"area", values.at(1)}, {"number", values.at(0)}}, reversed);
+}
+
+std::string HouseHex(const std::string& date, const std::vector<std::string>& rooms, bool reversed)
+{
+    std::string list = HeadHex(4, rooms.size(), 1);
+    for (const std::string& room : rooms) {
+        list += room;
+    }
+    return MapHex({{"rooms", list}, {"dateOfFoundation", date}}, reversed);
+}
+
+// One integer member of one class's document, wherever it stands: the object
+// with the member at a value and the others at fixed ones, and the document
+// of that object with the member's value in hexadecimal.
+struct IntegerMember {
+    std::string name;
+    std::string pointer;
+    bool isSigned;
+    std::function<std::shared_ptr<CBasicClass>(int64_t)> object;
+    std::function<std::string(const std::string&, bool)> document;
+};
+
+// The fixed values, of heads of several lengths.
+constexpr std::array<uint32_t, 6> fixedDate = {27, 12, 1978, 0, 30, 59};
+constexpr std::array<int32_t, 3> fixedOffice = {10, -300, 70000};
+// A house's other room, which differs from the room that varies in every
+// member.
+const CRoom otherRoom(11, 21);
+
+template <typename Integer, std::size_t size>
+std::array<std::string, size> HexOf(const std::array<Integer, size>& values)
+{
+    std::array<std::string, size> hex;
+    for (std::size_t at = 0; at < size; ++at) {
+        hex.at(at) = IntegerHex(values.at(at));
+    }
+    return hex;
+}
+
+CDate DateOf(const std::array<uint32_t, 6>& values)
+{
+    return {values.at(0), values.at(1), values.at(2), values.at(3), values.at(4), values.at(5)};
+}
+
+std::vector<IntegerMember> IntegerMembers()
+{
+    std::vector<IntegerMember> members;
+    constexpr std::array<std::string_view, 6> dateKeys = {"day",  "month",  "year",
+                                                          "hour", "minute", "second"};
+    for (std::size_t field = 0; field < dateKeys.size(); ++field) {
+        const auto date = [field](int64_t value) {
+            std::array<uint32_t, 6> values = fixedDate;
+            values.at(field) = static_cast<uint32_t>(value);
+            return DateOf(values);
+        };
+        const auto dateMap = [field](const std::string& value, bool reversed) {
+            std::array<std::string, 6> values = HexOf(fixedDate);
+            values.at(field) = value;
+            return DateHex(values, reversed);
+        };
+        const std::string key(dateKeys.at(field));
+        members.push_back({"CDate." + key, "/object/" + key, false,
+                           [date](int64_t value) { return std::make_shared<CDate>(date(value)); },
+                           [dateMap](const std::string& value, bool reversed) {
+                               return DocumentHex("CDate", dateMap(value, reversed));
+                           }});
+        members.push_back(
+            {"CHouse.dateOfFoundation." + key, "/object/dateOfFoundation/" + key, false,
+             [date](int64_t value) {
+                 return std::make_shared<CHouse>(HouseOf(date(value), {CRoom(10, 20), otherRoom}));
+             },
+             [dateMap](const std::string& value, bool reversed) {
+                 const std::array<std::string, 3> room = {IntegerHex(10), IntegerHex(20)};
+                 const std::array<std::string, 3> other = {IntegerHex(11), IntegerHex(21)};
+                 return DocumentHex("CHouse",
+                                    HouseHex(dateMap(value, reversed),
+                                             {RoomHex(room, reversed), RoomHex(other, reversed)},
+                                             reversed));
+             }});
+    }
+    constexpr std::array<std::string_view, 3> officeKeys = {"number", "area", "counter"};
+    for (std::size_t field = 0; field < officeKeys.size(); ++field) {
+        const auto office = [field](int64_t value) {
+            std::array<int32_t, 3> values = fixedOffice;
+            values.at(field) = static_cast<int32_t>(value);
+            return values;
+        };
+        const auto officeHex = [field](const std::string& value) {
+            std::array<std::string, 3> values = HexOf(fixedOffice);
+            values.at(field) = value;
+            return values;
+        };
+        const std::string key(officeKeys.at(field));
+        members.push_back(
+            {"CCashOffice." + key, "/object/" + key, true,
+             [office](int64_t value) {
+                 const std::array<int32_t, 3> values = office(value);
+                 return std::make_shared<CCashOffice>(values.at(0), values.at(1), values.at(2));
+             },
+             [officeHex](const std::string& value, bool reversed) {
+                 return DocumentHex("CCashOffice", OfficeHex(officeHex(value), reversed));
+             }});
+        if (key == "counter") {
+            continue;
+        }
+        const auto room = [office](int64_t value) {
+            const std::array<int32_t, 3> values = office(value);
+            return CRoom(values.at(0), values.at(1));
+        };
+        members.push_back({"CRoom." + key, "/object/" + key, true,
+                           [room](int64_t value) { return std::make_shared<CRoom>(room(value)); },
+                           [officeHex](const std::string& value, bool reversed) {
+                               return DocumentHex("CRoom", RoomHex(officeHex(value), reversed));
+                           }});
+        // The room that varies first in its house's rooms, then second.
+        for (const std::size_t index : {0U, 1U}) {
+            const std::string place = "rooms/" + std::to_string(index) + "/" + key;
+            members.push_back(
+                {"CHouse." + place, "/object/" + place, true,
+                 [room, index](int64_t value) {
+                     return std::make_shared<CHouse>(HouseOf(
+                         DemoFounding(), index == 0 ? std::vector<CRoom>{room(value), otherRoom}
+                                                    : std::vector<CRoom>{otherRoom, room(value)}));
+                 },
+                 [officeHex, index](const std::string& value, bool reversed) {
+                     const std::string varied = RoomHex(officeHex(value), reversed);
+                     const std::string other = RoomHex({IntegerHex(11), IntegerHex(21)}, reversed);
+                     return DocumentHex(
+                         "CHouse",
+                         HouseHex(DateHex(HexOf(std::array<uint32_t, 6>{27, 12, 1978, 0, 0, 0}),
+                                          reversed),
+                                  index == 0 ? std::vector<std::string>{varied, other}
+                                             : std::vector<std::string>{other, varied},
+                                  reversed));
+                 }});
+        }
+    }
+    return members;
+}
+
+// Where a member's value stands in its document: where a mark put in its
+// place is.
+std::size_t ValueAt(const IntegerMember& member, bool reversed)
+{
+    return member.document("xx", reversed).find("xx") / 2;
+}
+
+// Values whose shortest heads take 1, 2, 3 and 5 bytes, at the edges of each
+// length and of the members' types.
+const std::vector<int64_t> unsignedValues = {0, 1, 23, 24, 255, 256, 65535, 65536, 4294967295};
+const std::vector<int64_t> signedValues = {0,     1,     23,         24,     255,        256,
+                                           65535, 65536, 2147483647, -1,     -24,        -25,
+                                           -256,  -257,  -65536,     -65537, -2147483648};
+
+// Each integer member of each class is written in its shortest head, read
+// back from it in either key order, and refused in every longer head, at the
+// head's first byte.
+TEST(CborTest, WritesEachIntegerInItsShortestHeadAndRefusesEveryLongerOne)
+{
+    // The test's own heads and documents first, against RFC 8949's examples
+    // and the documents above.
+    const std::vector<std::pair<std::string, std::string>> examples = {
+        {IntegerHex(0), "00"},
+        {IntegerHex(23), "17"},
+        {IntegerHex(24), "1818"},
+        {IntegerHex(100), "1864"},
+        {IntegerHex(1000), "1903e8"},
+        {IntegerHex(1000000), "1a000f4240"},
+        {IntegerHex(1000000000000), "1b000000e8d4a51000"},
+        {IntegerHex(-1), "20"},
+        {IntegerHex(-10), "29"},
+        {IntegerHex(-100), "3863"},
+        {IntegerHex(-1000), "3903e7"},
+        {HeadHex(0, 18446744073709551615U, 9), "1bffffffffffffffff"},
+        {TextHex(""), "60"},
+        {TextHex("IETF"), "6449455446"},
+        {DocumentHex("CRoom", RoomHex({IntegerHex(10), IntegerHex(20)}, false)),
+         ToHex(FromHex(roomHex))},
+        {DocumentHex("CHouse",
+                     HouseHex(DateHex(HexOf(std::array<uint32_t, 6>{27, 12, 1978, 0, 0, 0}), false),
+                              {RoomHex({IntegerHex(10), IntegerHex(20)}, false),
+                               RoomHex({IntegerHex(11), IntegerHex(21)}, false)},
+                              false)),
+         ToHex(FromHex(houseHex))},
+    };
+    for (const auto& [written, expected] : examples) {
+        ASSERT_EQ(written, expected);
+    }
+    for (const IntegerMember& member : IntegerMembers()) {
+        for (const int64_t value : member.isSigned ? signedValues : unsignedValues) {
+            SCOPED_TRACE(member.name + " = " + std::to_string(value));
+            const std::shared_ptr<CBasicClass> object = member.object(value);
+            EXPECT_EQ(ToHex(ToCbor(*object)), member.document(IntegerHex(value), false));
+            for (const bool reversed : {false, true}) {
+                const std::unique_ptr<CBasicClass> read =
+                    FromCbor(FromHex(member.document(IntegerHex(value), reversed)));
+                const CBasicClass& back = *read;
+                const CBasicClass& original = *object;
+                EXPECT_EQ(typeid(back), typeid(original));
+                EXPECT_TRUE(read->IsEqual(object.get())) << read->ToString();
+                const std::size_t at = ValueAt(member, reversed);
+                for (const std::size_t length : {2U, 3U, 5U, 9U}) {
+                    if (length <= ShortestHeadLength(ArgumentOf(value))) {
+                        continue;
+                    }
+                    const std::optional<CCborError> refused =
+                        RefusalOf(Reading::Any,
+                                  FromHex(member.document(IntegerHex(value, length), reversed)));
+                    ASSERT_TRUE(refused.has_value()) << "accepted in " << length << " bytes";
+                    EXPECT_EQ(std::string(refused->what()),
+                              "house CBOR at byte " + std::to_string(at) + ", in \"" +
+                                  member.pointer + "\": a head longer than its value needs");
+                    EXPECT_EQ(refused->Pointer(), member.pointer);
+                    EXPECT_EQ(refused->Offset(), at);
+                }
+            }
+        }
+    }
+}
+
+// An integer past its member's type, down to CBOR's last, -2^64, is refused
+// at its head, and named.
+TEST(CborTest, RefusesEachIntegerPastItsMembersType)
+{
+    struct Past {
+        const char* head;
+        const char* found;
+    };
+    const std::vector<Past> pastUnsigned = {
+        {"20", "-1"},
+        {"1b 0000000100000000", "4294967296"},
+        {"1b ffffffffffffffff", "18446744073709551615"},
+        {"3b 7fffffffffffffff", "-9223372036854775808"},
+        {"3b ffffffffffffffff", "the number -18446744073709551616"}};
+    const std::vector<Past> pastSigned = {
+        {"1a 80000000", "2147483648"},
+        {"3a 80000000", "-2147483649"},
+        {"1b ffffffffffffffff", "18446744073709551615"},
+        {"3b 7fffffffffffffff", "-9223372036854775808"},
+        {"3b ffffffffffffffff", "the number -18446744073709551616"}};
+    for (const IntegerMember& member : IntegerMembers()) {
+        for (const Past& past : member.isSigned ? pastSigned : pastUnsigned) {
+            SCOPED_TRACE(member.name + " = " + past.head);
+            for (const bool reversed : {false, true}) {
+                const std::size_t at = ValueAt(member, reversed);
+                const std::optional<CCborError> refused = RefusalOf(
+                    Reading::Any, FromHex(member.document(ToHex(FromHex(past.head)), reversed)));
+                ASSERT_TRUE(refused.has_value()) << "accepted";
+                EXPECT_EQ(std::string(refused->what()),
+                          "house CBOR at \"" + member.pointer + "\" (byte " + std::to_string(at) +
+                              "): expected an integer from " +
+                              (member.isSigned ? "-2147483648 to 2147483647" : "0 to 4294967295") +
+                              ", found " + past.found);
+                EXPECT_EQ(refused->Pointer(), member.pointer);
+                EXPECT_EQ(refused->Offset(), at);
+            }
+        }
+    }
 }
 
 } // namespace
