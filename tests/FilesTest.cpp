@@ -108,20 +108,26 @@ TEST_F(DocumentFiles, SaveExactlyTheDocumentAndLoadIt)
     });
 }
 
-// How many bytes this process has read so far, by the kernel's count (which
-// holds reads of any file, this count's own included).
-std::size_t BytesReadSoFar()
+// A count of this process's reads so far, by the kernel (which holds reads of
+// any file, this count's own included): "rchar", the bytes read, or "syscr",
+// the calls that read.
+std::size_t ReadsSoFar(const std::string& count)
 {
     std::ifstream counts("/proc/self/io");
     std::string name;
-    std::size_t bytes = 0;
-    while (counts >> name >> bytes) {
-        if (name == "rchar:") {
-            return bytes;
+    std::size_t value = 0;
+    while (counts >> name >> value) {
+        if (name == count + ":") {
+            return value;
         }
     }
-    ADD_FAILURE() << "/proc/self/io gives no count of the bytes read";
+    ADD_FAILURE() << "/proc/self/io gives no " << count;
     return 0;
+}
+
+std::size_t BytesReadSoFar()
+{
+    return ReadsSoFar("rchar");
 }
 
 TEST_F(DocumentFiles, RefuseADocumentAsTheReaderInMemoryDoes)
@@ -149,6 +155,76 @@ TEST_F(DocumentFiles, RefuseADocumentAsTheReaderInMemoryDoes)
                   std::string::npos);
         EXPECT_LT(BytesReadSoFar() - readBefore, std::size_t{4096});
     });
+}
+
+// std::cin, synced with stdio as it is unless a program says otherwise, says
+// nothing of what it holds; the readers read a file behind it in blocks all
+// the same, not a byte at a time.
+TEST_F(DocumentFiles, ReadStandardInputSyncedWithStdioInBlocks)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        const CHouse house = NumberedHouse(40000, 1);
+        std::string many;
+        for (int record = 0; record < 40; ++record) {
+            many += Form::Item(NumberedHouse(1000, 1));
+        }
+        Put(folder / "one", Form::Bytes(house));
+        Put(folder / "many", many);
+        // At most a call for every 16 KiB, and a few to spare.
+        const auto fewCalls = [](std::size_t calls, std::size_t bytes) {
+            return calls <= bytes / 16384 + 8;
+        };
+        EXPECT_TRUE(InChild([&] {
+            const int file = open((folder / "one").c_str(), O_RDONLY | O_CLOEXEC);
+            if (file < 0 || dup2(file, STDIN_FILENO) < 0) {
+                return false;
+            }
+            close(file);
+            const std::size_t before = ReadsSoFar("syscr");
+            const bool same = Form::Read(std::cin)->IsEqual(&house);
+            return same && fewCalls(ReadsSoFar("syscr") - before, Form::Bytes(house).size());
+        })) << "one document";
+        EXPECT_TRUE(InChild([&] {
+            const int file = open((folder / "many").c_str(), O_RDONLY | O_CLOEXEC);
+            if (file < 0 || dup2(file, STDIN_FILENO) < 0) {
+                return false;
+            }
+            close(file);
+            const std::size_t before = ReadsSoFar("syscr");
+            typename Form::SequenceReader reader(std::cin);
+            std::size_t records = 0;
+            while (reader.Next() != nullptr) {
+                ++records;
+            }
+            return records == 40 && fewCalls(ReadsSoFar("syscr") - before, many.size());
+        })) << "many documents";
+    });
+}
+
+// A device that never ends, whose first byte is no document, is refused there
+// rather than read to the limit.
+TEST_F(DocumentFiles, RefuseADeviceAtItsFirstBytes)
+{
+    struct DeviceCase {
+        const char* form;
+        std::function<std::string()> load;
+        std::string message;
+    };
+    const std::vector<DeviceCase> devices = {
+        {"JSON", [] { return RefusalOf<CJsonError>([] { (void)LoadJsonFile("/dev/zero"); }); },
+         "house JSON at byte 0 (line 1, column 1), in \"\": syntax error, expected a value, "
+         "found the byte 0x00"},
+        {"CBOR", [] { return RefusalOf<CCborError>([] { (void)LoadCborFile("/dev/zero"); }); },
+         "house CBOR at \"\" (byte 0): expected a house-object document, found 0"},
+    };
+    for (const DeviceCase& device : devices) {
+        SCOPED_TRACE(device.form);
+        const std::size_t readBefore = BytesReadSoFar();
+        EXPECT_EQ(device.load(), device.message);
+        EXPECT_LT(BytesReadSoFar() - readBefore, std::size_t{1} << 20U);
+    }
 }
 
 // What a file operation throws, run as a user without privileges (a child
@@ -205,6 +281,28 @@ TEST_F(DocumentFiles, ThrowFileSystemErrorsNamingThePathAndLeaveNothingBehind)
                  return in / "private";
              },
              false},
+            // A shell's > refuses to replace a file no one may write; a folder
+            // that cannot be read cannot be synced once the new file is in
+            // place: both are refused before anything changes.
+            {"a file no one may write", true, std::errc::permission_denied,
+             [](const fs::path& in) {
+                 fs::permissions(in, fs::perms::all);
+                 std::ofstream(in / "read-only") << "{}";
+                 fs::permissions(in / "read-only", fs::perms::owner_read | fs::perms::group_read |
+                                                       fs::perms::others_read);
+                 return in / "read-only";
+             },
+             true},
+            {"a folder no one may read", true, std::errc::permission_denied,
+             [](const fs::path& in) {
+                 fs::create_directory(in / "unreadable");
+                 fs::permissions(in / "unreadable",
+                                 fs::perms::owner_write | fs::perms::owner_exec |
+                                     fs::perms::group_write | fs::perms::group_exec |
+                                     fs::perms::others_write | fs::perms::others_exec);
+                 return in / "unreadable" / "house";
+             },
+             true},
             {"a folder no one may write to", true, std::errc::permission_denied,
              [](const fs::path& in) {
                  fs::create_directory(in / "locked");
@@ -222,6 +320,8 @@ TEST_F(DocumentFiles, ThrowFileSystemErrorsNamingThePathAndLeaveNothingBehind)
             fs::permissions(caseFolder, fs::status(folder).permissions());
             const fs::path path = failure.prepare(caseFolder);
             const std::vector<std::string> before = NamesIn(caseFolder);
+            const std::string contentsBefore = fs::is_regular_file(path) ? Contents(path) : "";
+            const bool existed = fs::exists(path);
             if (failure.unprivileged) {
                 EXPECT_TRUE(
                     Unprivileged([&failure, &path] { return FailsWith<Form>(failure, path); }));
@@ -229,6 +329,10 @@ TEST_F(DocumentFiles, ThrowFileSystemErrorsNamingThePathAndLeaveNothingBehind)
                 EXPECT_TRUE(FailsWith<Form>(failure, path));
             }
             EXPECT_EQ(NamesIn(caseFolder), before);
+            EXPECT_EQ(fs::exists(path), existed);
+            if (fs::is_regular_file(path)) {
+                EXPECT_EQ(Contents(path), contentsBefore);
+            }
         }
     });
 }
