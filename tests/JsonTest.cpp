@@ -87,6 +87,22 @@ TEST(JsonTest, RefusesToWriteAClassTheFormatDoesNotName)
     }
 }
 
+// A program's own refusals say where as the readers' do: a byte offset has
+// no pointer, a value's pointer no offset.
+TEST(JsonTest, ErrorsMadeByAProgramSayWhere)
+{
+    const CJsonError atByte = CJsonError::AtByte(17, "a stray byte");
+    EXPECT_EQ(atByte.Where(), "17");
+    EXPECT_EQ(atByte.Pointer(), "");
+    EXPECT_EQ(atByte.Offset(), std::optional<std::size_t>(17));
+    EXPECT_STREQ(atByte.what(), "house JSON at byte 17: a stray byte");
+    const CJsonError atValue = CJsonError::AtValue("/object/rooms/3/area", "too large");
+    EXPECT_EQ(atValue.Where(), "/object/rooms/3/area");
+    EXPECT_EQ(atValue.Pointer(), "/object/rooms/3/area");
+    EXPECT_EQ(atValue.Offset(), std::nullopt);
+    EXPECT_STREQ(atValue.what(), "house JSON at \"/object/rooms/3/area\": too large");
+}
+
 // Reading back what was written gives an object of the same run-time class,
 // equal to the original, with the same text and room order; writing it again
 // gives the same bytes, which are those of nlohmann's dump of the document.
@@ -319,6 +335,21 @@ INSTANTIATE_TEST_SUITE_P(
         Syntax("TwoDocuments", Reading::Any, roomDocument + roomDocument, "", 86),
         Syntax("NulAfterTheValue", Reading::Room, roomDocument + std::string("\0x", 2), "", 86),
         Syntax("BrokenUtf8", Reading::Any, Edit(roomDocument, "CRoom", "CRo\xC3om"), "/class", 49),
+        Syntax("OverlongFourByteCharacter", Reading::Any,
+               Edit(roomDocument, "CRoom", "\xF0\x80\x80\x80"), "/class", 46),
+        Syntax("CommaBeforeTheFirstMember", Reading::Any,
+               Edit(roomDocument, "{\"format\"", "{,\"format\""), "", 1),
+        Syntax("NoCommaBetweenMembers", Reading::Room,
+               Edit(roomDocument, "10,\"area\"", "10 \"area\""), "/object", 75),
+        Syntax("CommaBeforeTheFirstRoom", Reading::House, Edit(houseDocument, "[{", "[,{"),
+               "/object/rooms/0", 157),
+        Syntax("LoneLowSurrogate", Reading::Any, Edit(roomDocument, "\"CRoom\"", R"("\uDC00")"),
+               "/class", 46),
+        // Refused at the escape that should have been the low surrogate: the
+        // class name's quote is at 45, 38 letters and the high one come first.
+        Syntax("HighSurrogateBeforeAnotherEscape", Reading::Any,
+               Edit(roomDocument, "\"CRoom\"", '"' + std::string(38, 'C') + R"(\uD800\u0041")"),
+               "/class", 90),
         Value("NestedDeeper", Reading::House,
               Edit(houseDocument, "{\"number\":10,\"area\":20}",
                    Repeated("[", 100000) + Repeated("]", 100000)),
@@ -341,6 +372,25 @@ INSTANTIATE_TEST_SUITE_P(
               "}|}"),
         Value("UnknownKey", Reading::Room, Edit(roomDocument, "\"area\":20", "\"area\":20,\"x\":1"),
               "/object", "\"x\""),
+        // The quick match of the key expected takes its bytes, no fewer and no
+        // more: a key of its length or one it begins is another key.
+        Value("UnknownKeyOfTheExpectedLength", Reading::Room,
+              Edit(roomDocument, "\"number\"", "\"numbes\""), "/object", "\"numbes\""),
+        Value("UnknownKeyThatTheExpectedBegins", Reading::Room,
+              Edit(roomDocument, "\"number\"", "\"numberX\""), "/object", "\"numberX\""),
+        Value("UnknownEnvelopeKeyOfTheExpectedLength", Reading::Room,
+              Edit(roomDocument, "\"format\"", "\"formaT\""), "", "\"formaT\""),
+        Value("MissingNumber", Reading::Room, Edit(roomDocument, "\"number\":10,", ""), "/object",
+              "20|}"),
+        Value("MissingFormat", Reading::Room,
+              Edit(roomDocument, "\"format\":\"house-object\",", ""), "", "}|}"),
+        // The envelope's keys belong to the document alone.
+        Value("ClassKeyInTheObject", Reading::Room,
+              Edit(roomDocument, "\"area\":20", "\"area\":20,\"class\":\"CRoom\""), "/object",
+              "\"class\":\"CRoom\"}"),
+        Value("FormatKeyInTheObject", Reading::Room,
+              Edit(roomDocument, "\"number\"", "\"format\":\"house-object\",\"number\""), "/object",
+              "\"format\":\"house-object\",\"number\""),
         Value("UnknownEnvelopeKey", Reading::Any,
               Edit(roomDocument, "\"version\":1", "\"version\":1,\"comment\":\"\""), "",
               "\"comment\""),
@@ -378,6 +428,10 @@ INSTANTIATE_TEST_SUITE_P(
               "/version", "\"version\":|0"),
         Value("VersionMinusTwo", Reading::Any,
               Edit(roomDocument, "\"version\":1", "\"version\":-2"), "/version", "-2"),
+        Value("WholeFractionVersion", Reading::Room,
+              Edit(roomDocument, "\"version\":1", "\"version\":1.0"), "/version", "1.0"),
+        Value("ExponentVersion", Reading::Room,
+              Edit(roomDocument, "\"version\":1", "\"version\":1e0"), "/version", "1e0"),
         Value("VersionAsText", Reading::Any,
               Edit(roomDocument, "\"version\":1", "\"version\":\"1\""), "/version", "\"1\""),
         Value("UnknownClass", Reading::Any, Edit(roomDocument, "CRoom", "CKitchen"), "/class",
