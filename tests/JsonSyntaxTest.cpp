@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,13 @@ const std::string roomDocument =
 const std::string dateDocument =
     R"({"format":"house-object","version":1,"class":"CDate","object":)"
     R"({"day":27,"month":12,"year":1978,"hour":0,"minute":0,"second":0}})";
+const std::string cashOfficeDocument =
+    R"({"format":"house-object","version":1,"class":"CCashOffice","object":)"
+    R"({"number":10,"area":20,"counter":1}})";
+const std::string houseDocument =
+    R"({"format":"house-object","version":1,"class":"CHouse","object":{"dateOfFoundation":)"
+    R"({"day":27,"month":12,"year":1978,"hour":0,"minute":0,"second":0},)"
+    R"("rooms":[{"number":10,"area":20},{"number":11,"area":21}]}})";
 
 // What happens to a text.
 enum class Verdict {
@@ -222,5 +231,150 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"NulBetweenMembers", Spaced(nul), Verdict::NotJson},
         SyntaxCase{"NulInAString", ClassNamed("\"CR" + nul + "oom\""), Verdict::NotJson}),
     CaseName());
+
+// A text one edit away from a document, and what the edit was.
+struct Edited {
+    std::string text;
+    std::size_t at;
+    std::string edit;
+};
+
+// A byte as an edit's description shows it.
+std::string Shown(char byte)
+{
+    const auto value = static_cast<unsigned char>(byte);
+    if (value > 0x20 && value < 0x7F) {
+        return std::string("'") + byte + "'";
+    }
+    constexpr std::string_view hex = "0123456789ABCDEF";
+    return std::string("0x") + hex.at(value >> 4U) + hex.at(value & 15U);
+}
+
+// Every text one edit away from `document`: each byte deleted or doubled,
+// replaced by each of `bytes`, or with each of them put before it.
+std::vector<Edited> OneEditAway(const std::string& document, std::string_view bytes)
+{
+    std::vector<Edited> edited;
+    for (std::size_t at = 0; at < document.size(); ++at) {
+        const std::string place = "byte " + std::to_string(at);
+        edited.push_back({std::string(document).erase(at, 1), at, place + " deleted"});
+        edited.push_back(
+            {std::string(document).insert(at, 1, document[at]), at, place + " doubled"});
+        for (const char byte : bytes) {
+            if (byte != document[at]) {
+                edited.push_back({std::string(document).replace(at, 1, 1, byte), at,
+                                  place + " replaced by " + Shown(byte)});
+            }
+            edited.push_back({std::string(document).insert(at, 1, byte), at,
+                              Shown(byte) + " put before " + place});
+        }
+    }
+    return edited;
+}
+
+// The text of what the hooks read from a tree as `Class`, or nothing where
+// they refuse it.
+template <typename Class> std::optional<std::string> ThroughTheHooks(const nlohmann::json& tree)
+{
+    try {
+        return ToJson(tree.get<Class>());
+    } catch (const CJsonError&) {
+        return std::nullopt;
+    }
+}
+
+struct EditedDocument {
+    const char* name;
+    std::string text;
+    std::optional<std::string> (*throughTheHooks)(const nlohmann::json&);
+};
+
+// Every edit of a byte in a document of each class, by JSON's structural
+// bytes and a few that begin numbers, escapes and broken UTF-8, is judged by
+// the reader as json::parse judges it: where json::parse refuses the text,
+// the reader refuses it, as no JSON at the edit or past it, or at a value
+// before that which the format has no place for; where json::parse takes it,
+// the reader and the hooks read it alike, to the object whose document is the
+// tree, or both refuse it as no document of the format.
+TEST(JsonEdits, EveryTextOneEditAwayIsJudgedAsNlohmannJudgesIt)
+{
+    const std::vector<EditedDocument> documents = {
+        {"date", dateDocument, ThroughTheHooks<CDate>},
+        {"room", roomDocument, ThroughTheHooks<CRoom>},
+        {"cash office", cashOfficeDocument, ThroughTheHooks<CCashOffice>},
+        {"house", houseDocument, ThroughTheHooks<CHouse>},
+    };
+    constexpr std::string_view bytes = "{}[],:\"\\ 0-.eu\x01\x7F\x80\xC3";
+    std::size_t read = 0;
+    std::size_t formatRefused = 0;
+    std::size_t notJson = 0;
+    std::vector<std::string> disagreements;
+    for (const EditedDocument& document : documents) {
+        for (const Edited& edited : OneEditAway(document.text, bytes)) {
+            const auto disagree = [&](const std::string& how) {
+                disagreements.push_back(std::string(document.name) + ", " + edited.edit + ": " +
+                                        how);
+            };
+            std::optional<nlohmann::json> tree;
+            // JSON, with a number past every double, which no tree holds.
+            bool pastEveryDouble = false;
+            try {
+                tree = nlohmann::json::parse(edited.text);
+            } catch (const nlohmann::json::parse_error&) {
+            } catch (const nlohmann::json::out_of_range&) {
+                pastEveryDouble = true;
+            }
+            std::unique_ptr<CBasicClass> object;
+            std::optional<CJsonError> refusal;
+            try {
+                object = FromJson(edited.text);
+            } catch (const CJsonError& error) {
+                refusal = error;
+            }
+            if (pastEveryDouble) {
+                ++formatRefused;
+                if (!refusal || refusal->Where() != refusal->Pointer()) {
+                    disagree(refusal ? std::string("refused as no JSON: ") + refusal->what()
+                                     : "read a number past every double");
+                }
+            } else if (!tree) {
+                ++notJson;
+                // A value the format has no place for, before the place where
+                // the text breaks, is refused as such: the reader reads no
+                // further than the first fault.
+                if (!refusal) {
+                    disagree("read, where json::parse refuses it");
+                } else if (refusal->Where() != refusal->Pointer() &&
+                           (refusal->Offset() < edited.at ||
+                            refusal->Where() != std::to_string(refusal->Offset().value_or(0)))) {
+                    disagree(std::string("refused before the edit: ") + refusal->what());
+                }
+            } else if (object) {
+                ++read;
+                if (nlohmann::json::parse(ToJson(*object)) != *tree) {
+                    disagree("read to " + ToJson(*object));
+                }
+                if (document.throughTheHooks(*tree) != ToJson(*object)) {
+                    disagree("read otherwise through the hooks");
+                }
+            } else {
+                ++formatRefused;
+                if (refusal->Where() != refusal->Pointer()) {
+                    disagree(std::string("refused as no JSON: ") + refusal->what());
+                }
+                if (document.throughTheHooks(*tree)) {
+                    disagree("read through the hooks");
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(disagreements.empty())
+        << disagreements.size()
+        << " edits, the first: " << (disagreements.empty() ? "" : disagreements.front());
+    // The edits reach every verdict.
+    EXPECT_GT(read, 0U);
+    EXPECT_GT(formatRefused, 0U);
+    EXPECT_GT(notJson, 0U);
+}
 
 } // namespace

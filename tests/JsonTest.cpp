@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -17,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -87,6 +90,22 @@ TEST(JsonTest, RefusesToWriteAClassTheFormatDoesNotName)
     }
 }
 
+// A program's own refusals say where as the readers' do: a byte offset has
+// no pointer, a value's pointer no offset.
+TEST(JsonTest, ErrorsMadeByAProgramSayWhere)
+{
+    const CJsonError atByte = CJsonError::AtByte(17, "a stray byte");
+    EXPECT_EQ(atByte.Where(), "17");
+    EXPECT_EQ(atByte.Pointer(), "");
+    EXPECT_EQ(atByte.Offset(), std::optional<std::size_t>(17));
+    EXPECT_STREQ(atByte.what(), "house JSON at byte 17: a stray byte");
+    const CJsonError atValue = CJsonError::AtValue("/object/rooms/3/area", "too large");
+    EXPECT_EQ(atValue.Where(), "/object/rooms/3/area");
+    EXPECT_EQ(atValue.Pointer(), "/object/rooms/3/area");
+    EXPECT_EQ(atValue.Offset(), std::nullopt);
+    EXPECT_STREQ(atValue.what(), "house JSON at \"/object/rooms/3/area\": too large");
+}
+
 // Reading back what was written gives an object of the same run-time class,
 // equal to the original, with the same text and room order; writing it again
 // gives the same bytes, which are those of nlohmann's dump of the document.
@@ -106,6 +125,129 @@ TEST(JsonTest, EveryObjectSurvivesItsDocument)
             EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(indent), text);
         }
     }
+}
+
+// Integers of every digit count that a member's type holds, 1 to 10: the
+// least and the greatest of each count, negated too where the type is
+// signed, and 0 and the type's edges.
+template <typename Integer> std::vector<int64_t> EveryDigitCount()
+{
+    constexpr auto greatestOfType = static_cast<uint64_t>(std::numeric_limits<Integer>::max());
+    std::vector<int64_t> values = {0};
+    if constexpr (std::is_signed_v<Integer>) {
+        values.push_back(std::numeric_limits<Integer>::min());
+    }
+    uint64_t least = 1;
+    for (int digits = 1; digits <= 10; ++digits, least *= 10) {
+        for (const uint64_t magnitude : {least, std::min(least * 10 - 1, greatestOfType)}) {
+            values.push_back(static_cast<int64_t>(magnitude));
+            if constexpr (std::is_signed_v<Integer>) {
+                values.push_back(-static_cast<int64_t>(magnitude));
+            }
+        }
+    }
+    return values;
+}
+
+// An object's integers, in the order its document holds them.
+using Fields = std::vector<int64_t>;
+
+std::string Field(const Fields& fields, std::size_t index)
+{
+    return std::to_string(fields.at(index));
+}
+
+uint32_t Unsigned(const Fields& fields, std::size_t index)
+{
+    return static_cast<uint32_t>(fields.at(index));
+}
+
+int32_t Signed(const Fields& fields, std::size_t index)
+{
+    return static_cast<int32_t>(fields.at(index));
+}
+
+const std::string envelope = R"({"format":"house-object","version":1,"class":)";
+
+// The date of fields from `first` on, and its text.
+CDate DateOf(const Fields& fields, std::size_t first)
+{
+    return {Unsigned(fields, first),     Unsigned(fields, first + 1), Unsigned(fields, first + 2),
+            Unsigned(fields, first + 3), Unsigned(fields, first + 4), Unsigned(fields, first + 5)};
+}
+
+std::string DateText(const Fields& fields, std::size_t first)
+{
+    return R"({"day":)" + Field(fields, first) + R"(,"month":)" + Field(fields, first + 1) +
+           R"(,"year":)" + Field(fields, first + 2) + R"(,"hour":)" + Field(fields, first + 3) +
+           R"(,"minute":)" + Field(fields, first + 4) + R"(,"second":)" + Field(fields, first + 5) +
+           "}";
+}
+
+// Each field of the object in turn takes every value of every digit count,
+// the others keeping theirs: the compact text is the document spelled out
+// with std::to_string, the indented one nlohmann's dump of it, and both read
+// back as the object.
+template <typename Class>
+void WriteEveryDigitCount(const Fields& others, const std::vector<bool>& signedFields,
+                          const std::function<Class(const Fields&)>& make,
+                          const std::function<std::string(const Fields&)>& text)
+{
+    for (std::size_t field = 0; field < others.size(); ++field) {
+        const std::vector<int64_t> values =
+            signedFields.at(field) ? EveryDigitCount<int32_t>() : EveryDigitCount<uint32_t>();
+        for (const int64_t value : values) {
+            Fields fields = others;
+            fields.at(field) = value;
+            SCOPED_TRACE("field " + std::to_string(field) + " = " + std::to_string(value));
+            const Class object = make(fields);
+            const std::string compact = ToJson(object);
+            ASSERT_EQ(compact, text(fields));
+            EXPECT_EQ(FromJsonAs<Class>(compact), object);
+            const std::string indented = ToJson(object, 2);
+            EXPECT_EQ(indented, nlohmann::ordered_json::parse(compact).dump(2));
+            EXPECT_EQ(FromJsonAs<Class>(indented), object);
+        }
+    }
+}
+
+TEST(JsonTest, WritesIntegersOfEveryDigitCountAndReadsThemBack)
+{
+    WriteEveryDigitCount<CDate>(
+        {7, 7, 7, 7, 7, 7}, std::vector<bool>(6, false),
+        [](const Fields& fields) { return DateOf(fields, 0); },
+        [](const Fields& fields) {
+            return envelope + R"("CDate","object":)" + DateText(fields, 0) + "}";
+        });
+    WriteEveryDigitCount<CRoom>(
+        {7, 7}, {true, true},
+        [](const Fields& fields) { return CRoom(Signed(fields, 0), Signed(fields, 1)); },
+        [](const Fields& fields) {
+            return envelope + R"("CRoom","object":{"number":)" + Field(fields, 0) + R"(,"area":)" +
+                   Field(fields, 1) + "}}";
+        });
+    WriteEveryDigitCount<CCashOffice>(
+        {7, 7, 7}, {true, true, true},
+        [](const Fields& fields) {
+            return CCashOffice(Signed(fields, 0), Signed(fields, 1), Signed(fields, 2));
+        },
+        [](const Fields& fields) {
+            return envelope + R"("CCashOffice","object":{"number":)" + Field(fields, 0) +
+                   R"(,"area":)" + Field(fields, 1) + R"(,"counter":)" + Field(fields, 2) + "}}";
+        });
+    // The house's second room, of area 8 or number 8 whatever the other
+    // field, never equals its first, 7/7.
+    WriteEveryDigitCount<CHouse>(
+        {7, 7, 7, 7, 7, 7, 8, 8}, {false, false, false, false, false, false, true, true},
+        [](const Fields& fields) {
+            return *CHouse::FromRooms(DateOf(fields, 0),
+                                      {CRoom(7, 7), CRoom(Signed(fields, 6), Signed(fields, 7))});
+        },
+        [](const Fields& fields) {
+            return envelope + R"("CHouse","object":{"dateOfFoundation":)" + DateText(fields, 0) +
+                   R"(,"rooms":[{"number":7,"area":7},{"number":)" + Field(fields, 6) +
+                   R"(,"area":)" + Field(fields, 7) + "}]}}";
+        });
 }
 
 // FromJsonAs reads exactly its class.
@@ -319,6 +461,21 @@ INSTANTIATE_TEST_SUITE_P(
         Syntax("TwoDocuments", Reading::Any, roomDocument + roomDocument, "", 86),
         Syntax("NulAfterTheValue", Reading::Room, roomDocument + std::string("\0x", 2), "", 86),
         Syntax("BrokenUtf8", Reading::Any, Edit(roomDocument, "CRoom", "CRo\xC3om"), "/class", 49),
+        Syntax("OverlongFourByteCharacter", Reading::Any,
+               Edit(roomDocument, "CRoom", "\xF0\x80\x80\x80"), "/class", 46),
+        Syntax("CommaBeforeTheFirstMember", Reading::Any,
+               Edit(roomDocument, "{\"format\"", "{,\"format\""), "", 1),
+        Syntax("NoCommaBetweenMembers", Reading::Room,
+               Edit(roomDocument, "10,\"area\"", "10 \"area\""), "/object", 75),
+        Syntax("CommaBeforeTheFirstRoom", Reading::House, Edit(houseDocument, "[{", "[,{"),
+               "/object/rooms/0", 157),
+        Syntax("LoneLowSurrogate", Reading::Any, Edit(roomDocument, "\"CRoom\"", R"("\uDC00")"),
+               "/class", 46),
+        // Refused at the escape that should have been the low surrogate: the
+        // class name's quote is at 45, 38 letters and the high one come first.
+        Syntax("HighSurrogateBeforeAnotherEscape", Reading::Any,
+               Edit(roomDocument, "\"CRoom\"", '"' + std::string(38, 'C') + R"(\uD800\u0041")"),
+               "/class", 90),
         Value("NestedDeeper", Reading::House,
               Edit(houseDocument, "{\"number\":10,\"area\":20}",
                    Repeated("[", 100000) + Repeated("]", 100000)),
@@ -341,6 +498,25 @@ INSTANTIATE_TEST_SUITE_P(
               "}|}"),
         Value("UnknownKey", Reading::Room, Edit(roomDocument, "\"area\":20", "\"area\":20,\"x\":1"),
               "/object", "\"x\""),
+        // The quick match of the key expected takes its bytes, no fewer and no
+        // more: a key of its length or one it begins is another key.
+        Value("UnknownKeyOfTheExpectedLength", Reading::Room,
+              Edit(roomDocument, "\"number\"", "\"numbes\""), "/object", "\"numbes\""),
+        Value("UnknownKeyThatTheExpectedBegins", Reading::Room,
+              Edit(roomDocument, "\"number\"", "\"numberX\""), "/object", "\"numberX\""),
+        Value("UnknownEnvelopeKeyOfTheExpectedLength", Reading::Room,
+              Edit(roomDocument, "\"format\"", "\"formaT\""), "", "\"formaT\""),
+        Value("MissingNumber", Reading::Room, Edit(roomDocument, "\"number\":10,", ""), "/object",
+              "20|}"),
+        Value("MissingFormat", Reading::Room,
+              Edit(roomDocument, "\"format\":\"house-object\",", ""), "", "}|}"),
+        // The envelope's keys belong to the document alone.
+        Value("ClassKeyInTheObject", Reading::Room,
+              Edit(roomDocument, "\"area\":20", "\"area\":20,\"class\":\"CRoom\""), "/object",
+              "\"class\":\"CRoom\"}"),
+        Value("FormatKeyInTheObject", Reading::Room,
+              Edit(roomDocument, "\"number\"", "\"format\":\"house-object\",\"number\""), "/object",
+              "\"format\":\"house-object\",\"number\""),
         Value("UnknownEnvelopeKey", Reading::Any,
               Edit(roomDocument, "\"version\":1", "\"version\":1,\"comment\":\"\""), "",
               "\"comment\""),
@@ -378,6 +554,10 @@ INSTANTIATE_TEST_SUITE_P(
               "/version", "\"version\":|0"),
         Value("VersionMinusTwo", Reading::Any,
               Edit(roomDocument, "\"version\":1", "\"version\":-2"), "/version", "-2"),
+        Value("WholeFractionVersion", Reading::Room,
+              Edit(roomDocument, "\"version\":1", "\"version\":1.0"), "/version", "1.0"),
+        Value("ExponentVersion", Reading::Room,
+              Edit(roomDocument, "\"version\":1", "\"version\":1e0"), "/version", "1e0"),
         Value("VersionAsText", Reading::Any,
               Edit(roomDocument, "\"version\":1", "\"version\":\"1\""), "/version", "\"1\""),
         Value("UnknownClass", Reading::Any, Edit(roomDocument, "CRoom", "CKitchen"), "/class",

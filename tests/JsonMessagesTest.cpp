@@ -1,0 +1,237 @@
+// The words of the JSON readers' refusals, as a user reads them in what():
+// the rooms that repeat, keys and strings shown with their escapes decoded
+// and control characters escaped again, numbers named as they stand, the
+// classes listed, from a text and from a tree through nlohmann's hooks.
+#include "model/Json.h"
+
+#include "CaseName.h"
+#include "TestObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+const std::string roomDocument =
+    R"({"format":"house-object","version":1,"class":"CRoom","object":{"number":10,"area":20}})";
+const std::string houseDocument =
+    R"({"format":"house-object","version":1,"class":"CHouse","object":{"dateOfFoundation":)"
+    R"({"day":27,"month":12,"year":1978,"hour":0,"minute":0,"second":0},)"
+    R"("rooms":[{"number":10,"area":20},{"number":11,"area":21}]}})";
+
+// `text` with its one occurrence of `from` replaced by `to`.
+std::string Edit(std::string text, std::string_view from, std::string_view to)
+{
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) {
+        throw std::invalid_argument("a message row edits \"" + std::string(from) +
+                                    "\", which its document does not hold once");
+    }
+    return text.replace(at, from.size(), to);
+}
+
+// A room's document with an unknown key, written as `key` (its JSON text),
+// before "number".
+std::string KeyNamed(std::string_view key)
+{
+    return Edit(roomDocument, "\"number\"", std::string(key) + ":1,\"number\"");
+}
+
+// A room's document whose class is the string `name` (its JSON text).
+std::string ClassNamed(std::string_view name)
+{
+    return Edit(roomDocument, "\"CRoom\"", name);
+}
+
+// A room's document with `area` for the area's value.
+std::string Area(std::string_view area)
+{
+    return Edit(roomDocument, "\"area\":20", "\"area\":" + std::string(area));
+}
+
+// A house's document with `rooms` for its array of rooms.
+std::string Rooms(std::string_view rooms)
+{
+    return Edit(houseDocument, R"([{"number":10,"area":20},{"number":11,"area":21}])", rooms);
+}
+
+// The message of a refusal, after checking that it can be shown.
+std::string Checked(const CJsonError& error)
+{
+    std::string message = error.what();
+    EXPECT_TRUE(test_objects::IsPrintableUtf8(message)) << message;
+    return message;
+}
+
+// The message of FromJson's refusal of the text, or "accepted".
+std::string TextMessage(const std::string& text)
+{
+    try {
+        (void)FromJson(text);
+    } catch (const CJsonError& error) {
+        return Checked(error);
+    }
+    return "accepted";
+}
+
+// The message of a tree of the text read through the hooks as `Class`.
+template <typename Class> std::string TreeMessage(const std::string& text)
+{
+    const nlohmann::json tree = nlohmann::json::parse(text);
+    try {
+        (void)tree.get<Class>();
+    } catch (const CJsonError& error) {
+        return Checked(error);
+    }
+    return "accepted";
+}
+
+struct MessageCase {
+    const char* name;
+    std::string text;
+    // What FromJson says of the text.
+    std::string message;
+    // What the hooks say of a tree of it, where json::parse takes it: a tree
+    // has no lines, and is read as a room or a house.
+    std::string (*throughATree)(const std::string&) = nullptr;
+    std::string treeMessage;
+};
+
+// A text that json::parse refuses, or whose tree names its value otherwise.
+MessageCase TextAlone(const char* name, std::string text, std::string message)
+{
+    return {name, std::move(text), std::move(message), nullptr, ""};
+}
+
+std::ostream& operator<<(std::ostream& out, const MessageCase& row)
+{
+    return out << row.name;
+}
+
+class JsonMessagesTest : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(JsonMessagesTest, SayWhatIsWrongInAUsersWords)
+{
+    const MessageCase& row = GetParam();
+    EXPECT_EQ(TextMessage(row.text), row.message);
+    if (row.throughATree != nullptr) {
+        EXPECT_EQ(row.throughATree(row.text), row.treeMessage) << "through a tree";
+    }
+}
+
+const std::string classList = R"(one of the class names "CDate", "CRoom", "CCashOffice" and )"
+                              R"("CHouse")";
+const std::string areaRange = "an integer from -2147483648 to 2147483647";
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, JsonMessagesTest,
+    testing::Values(
+        // The first room that repeats an earlier one, and which one it repeats.
+        MessageCase{"ThreeEqualRooms",
+                    Rooms(R"([{"number":10,"area":20},{"number":10,"area":20},)"
+                          R"({"number":10,"area":20}])"),
+                    R"(house JSON at "/object/rooms/1" (line 1, column 182): the room equals )"
+                    "room 0, and a house holds no two equal rooms",
+                    TreeMessage<CHouse>,
+                    R"(house JSON at "/object/rooms/1": the room equals room 0, and a house )"
+                    "holds no two equal rooms"},
+        MessageCase{"FirstRoomRepeatedAfterAnother",
+                    Rooms(R"([{"number":1,"area":1},{"number":5,"area":5},)"
+                          R"({"number":1,"area":1}])"),
+                    R"(house JSON at "/object/rooms/2" (line 1, column 202): the room equals )"
+                    "room 0, and a house holds no two equal rooms",
+                    TreeMessage<CHouse>,
+                    R"(house JSON at "/object/rooms/2": the room equals room 0, and a house )"
+                    "holds no two equal rooms"},
+        // Control characters and DEL shown as JSON's escapes, in lower-case
+        // hexadecimal; every other character as itself.
+        MessageCase{"DeleteInAKey", KeyNamed("\"a\x7F\""),
+                    R"(house JSON at "/object" (line 1, column 64): a room object has no key )"
+                    R"("a\u007f")",
+                    TreeMessage<CRoom>,
+                    R"(house JSON at "/object": a room object has no key "a\u007f")"},
+        MessageCase{"ControlCharactersOfHighLowNibbles", KeyNamed(R"("\u0018\u001A\u001f")"),
+                    R"(house JSON at "/object" (line 1, column 64): a room object has no key )"
+                    R"("\u0018\u001a\u001f")",
+                    TreeMessage<CRoom>,
+                    R"(house JSON at "/object": a room object has no key "\u0018\u001a\u001f")"},
+        MessageCase{"EscapesDecodedInOrder", KeyNamed(R"("a\nb\rc")"),
+                    R"(house JSON at "/object" (line 1, column 64): a room object has no key )"
+                    R"("a\u000ab\u000dc")",
+                    TreeMessage<CRoom>,
+                    R"(house JSON at "/object": a room object has no key "a\u000ab\u000dc")"},
+        MessageCase{"CharactersFromTheirEscapes", ClassNamed(R"("\uD83D\uDE00\u0800")"),
+                    R"(house JSON at "/class" (line 1, column 46): expected )" + classList +
+                        ", found the string \"\xF0\x9F\x98\x80\xE0\xA0\x80\"",
+                    TreeMessage<CRoom>,
+                    R"(house JSON at "/class": expected the class name "CRoom", found the )"
+                    "string \"\xF0\x9F\x98\x80\xE0\xA0\x80\""},
+        // Cut before a character that would end past the 40th byte.
+        MessageCase{"KeyCutBeforeACharacter", KeyNamed('"' + std::string(39, 'k') + "\xC3\xA9\""),
+                    R"(house JSON at "/object" (line 1, column 64): a room object has no key ")" +
+                        std::string(39, 'k') + "\"...",
+                    TreeMessage<CRoom>,
+                    R"(house JSON at "/object": a room object has no key ")" +
+                        std::string(39, 'k') + "\"..."},
+        // A syntax error names the byte it stops at.
+        TextAlone("SpaceWhereASyntaxErrorStops", Area("- 1"),
+                  R"(house JSON at byte 83 (line 1, column 84), in "/object/area": syntax )"
+                  "error, expected a digit, found the byte 0x20"),
+        TextAlone("DeleteWhereAValueShouldBe", Area("\x7F"),
+                  R"(house JSON at byte 82 (line 1, column 83), in "/object/area": syntax )"
+                  "error, expected a value, found the byte 0x7F"),
+        TextAlone("RawUnitSeparator", ClassNamed("\"C\x1F\""),
+                  R"(house JSON at byte 47 (line 1, column 48), in "/class": syntax error, )"
+                  "a control character, which a string holds only escaped, found the byte "
+                  "0x1F"),
+        TextAlone("HighSurrogateBeforeAnotherEscape",
+                  ClassNamed('"' + std::string(38, 'C') + R"(\uD800\u0041")"),
+                  R"(house JSON at byte 90 (line 1, column 91), in "/class": syntax error, a )"
+                  R"(high surrogate with no low one after it, found '\')"),
+        // Numbers: as they stand up to 40 bytes, then cut and marked; an
+        // integer as its value.
+        TextAlone("NumberOf40Bytes", Area(std::string(38, '1') + ".5"),
+                  R"(house JSON at "/object/area" (line 1, column 83): expected )" + areaRange +
+                      ", found the number " + std::string(38, '1') + ".5"),
+        TextAlone("NumberOf41Bytes", Area(std::string(39, '1') + ".5"),
+                  R"(house JSON at "/object/area" (line 1, column 83): expected )" + areaRange +
+                      ", found the number " + std::string(39, '1') + "...."),
+        MessageCase{"LargestIntegerOf64Bits", Area("18446744073709551615"),
+                    R"(house JSON at "/object/area" (line 1, column 83): expected )" + areaRange +
+                        ", found 18446744073709551615",
+                    TreeMessage<CRoom>,
+                    R"(house JSON at "/object/area": expected )" + areaRange +
+                        ", found 18446744073709551615"},
+        MessageCase{"VersionMinusZero", Edit(roomDocument, "\"version\":1", "\"version\":-0"),
+                    R"(house JSON at "/version" (line 1, column 36): expected the format's )"
+                    "version, a whole number from 1, found 0",
+                    TreeMessage<CRoom>,
+                    R"(house JSON at "/version": expected the format's version, a whole number )"
+                    "from 1, found 0"},
+        // Values named as they are: the classes the reader knows, the truth
+        // values.
+        MessageCase{"UnknownClass", ClassNamed(R"("CKitchen")"),
+                    R"(house JSON at "/class" (line 1, column 46): expected one of the class )"
+                    R"(names "CDate", "CRoom", "CCashOffice" and "CHouse", found the string )"
+                    R"("CKitchen")",
+                    TreeMessage<CHouse>,
+                    R"(house JSON at "/class": expected the class name "CHouse", found the )"
+                    R"(string "CKitchen")"},
+        MessageCase{"True", Area("true"),
+                    R"(house JSON at "/object/area" (line 1, column 83): expected )" + areaRange +
+                        ", found true",
+                    TreeMessage<CRoom>,
+                    R"(house JSON at "/object/area": expected )" + areaRange + ", found true"},
+        MessageCase{"False", Area("false"),
+                    R"(house JSON at "/object/area" (line 1, column 83): expected )" + areaRange +
+                        ", found false",
+                    TreeMessage<CRoom>,
+                    R"(house JSON at "/object/area": expected )" + areaRange + ", found false"}),
+    CaseName());
+
+} // namespace
