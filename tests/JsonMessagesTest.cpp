@@ -171,6 +171,35 @@ INSTANTIATE_TEST_SUITE_P(
                     TreeMessage<CRoom>,
                     R"(house JSON at "/class": expected the class name "CRoom", found the )"
                     "string \"\xF0\x9F\x98\x80\xE0\xA0\x80\""},
+        // Controls past ASCII, format characters such as the invisible and the
+        // right-to-left ones, and the line and paragraph separators escaped
+        // too, so that a name that only looks like another shows what it
+        // holds and a log line stays one line; their neighbours shown as
+        // themselves.
+        MessageCase{"NextLineInAClassName", ClassNamed(R"("C\u0085Room")"),
+                    R"(house JSON at "/class" (line 1, column 46): expected )" + classList +
+                        R"(, found the string "C\u0085Room")",
+                    TreeMessage<CRoom>,
+                    R"(house JSON at "/class": expected the class name "CRoom", found the )"
+                    R"(string "C\u0085Room")"},
+        MessageCase{"FormatCharactersAndSeparators",
+                    KeyNamed(R"("\u200B\u202E\u2028\u2029\uFEFF\u00AD\u009F")"),
+                    R"(house JSON at "/object" (line 1, column 64): a room object has no key )"
+                    R"("\u200b\u202e\u2028\u2029\ufeff\u00ad\u009f")",
+                    TreeMessage<CRoom>,
+                    R"(house JSON at "/object": a room object has no key )"
+                    R"("\u200b\u202e\u2028\u2029\ufeff\u00ad\u009f")"},
+        MessageCase{"FormatCharacterPastTheFirstPlane", KeyNamed(R"("\uDB40\uDC01x")"),
+                    R"(house JSON at "/object" (line 1, column 64): a room object has no key )"
+                    R"("\udb40\udc01x")",
+                    TreeMessage<CRoom>,
+                    R"(house JSON at "/object": a room object has no key "\udb40\udc01x")"},
+        MessageCase{"NeighboursShownAsThemselves", KeyNamed(R"("\u00A0\u00AE\u2027\u2030")"),
+                    R"(house JSON at "/object" (line 1, column 64): a room object has no key )"
+                    "\"\xC2\xA0\xC2\xAE\xE2\x80\xA7\xE2\x80\xB0\"",
+                    TreeMessage<CRoom>,
+                    R"(house JSON at "/object": a room object has no key )"
+                    "\"\xC2\xA0\xC2\xAE\xE2\x80\xA7\xE2\x80\xB0\""},
         // Cut before a character that would end past the 40th byte.
         MessageCase{"KeyCutBeforeACharacter", KeyNamed('"' + std::string(39, 'k') + "\xC3\xA9\""),
                     R"(house JSON at "/object" (line 1, column 64): a room object has no key ")" +
@@ -222,6 +251,16 @@ INSTANTIATE_TEST_SUITE_P(
                     TreeMessage<CHouse>,
                     R"(house JSON at "/class": expected the class name "CHouse", found the )"
                     R"(string "CKitchen")"},
+        // A document with no class names the key missing; one whose class
+        // comes after its object says so.
+        MessageCase{"NoClassAtAll", Edit(roomDocument, R"("class":"CRoom",)", ""),
+                    R"(house JSON at "" (line 1, column 70): the key "class" is missing)",
+                    TreeMessage<CRoom>, R"(house JSON at "": the key "class" is missing)"},
+        TextAlone("ClassAfterTheObject",
+                  Edit(Edit(roomDocument, R"("class":"CRoom",)", ""), "}}",
+                       R"(},"class":"CRoom"})"),
+                  R"(house JSON at "/object" (line 1, column 38): the object comes before its )"
+                  "class"),
         MessageCase{"True", Area("true"),
                     R"(house JSON at "/object/area" (line 1, column 83): expected )" + areaRange +
                         ", found true",
