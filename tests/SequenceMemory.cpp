@@ -2,12 +2,16 @@
 // says) as JSON Lines, then as a CBOR sequence, from a stream that makes them
 // as it is read, and fails unless the process stays within 64 MiB of what it
 // held at the start: the readers keep a record at a time, however long the
-// stream.
+// stream. Then reads JSON Lines with a line of 300 MB between good ones, and
+// one of exactly the limit, and fails unless the process stays within the
+// limit and a quarter: a line refused for its length is passed over without
+// being kept, and one of the limit is kept once.
 #include "model/CborFiles.h"
 #include "model/JsonFiles.h"
 
 #include "TestObjects.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <fstream>
@@ -16,6 +20,8 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,6 +87,81 @@ bool ReadsWithinTheBound(const char* form, std::size_t streamBytes, const std::s
     return same && houses == streamBytes / record.size() && grown < bound;
 }
 
+// Lines of spaces of the lengths given, each ended by a line feed, between
+// two lines of a record, made as they are read.
+class SpacedLines : public std::streambuf {
+public:
+    SpacedLines(std::string record, std::vector<std::size_t> lengths)
+        : m_record(std::move(record)), m_lengths(std::move(lengths)), m_spaces(1U << 16U, ' ')
+    {
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (m_nPiece == 0 || m_nPiece == m_lengths.size() + 1) {
+            ++m_nPiece;
+            return Give(m_record, m_record.size());
+        }
+        if (m_nPiece > m_lengths.size()) {
+            return traits_type::eof();
+        }
+        std::size_t& left = m_lengths.at(m_nPiece - 1);
+        if (left == 0) {
+            ++m_nPiece;
+            return Give(m_feed, 1);
+        }
+        const std::size_t count = std::min(left, m_spaces.size());
+        left -= count;
+        return Give(m_spaces, count);
+    }
+
+private:
+    int_type Give(std::string& bytes, std::size_t count)
+    {
+        setg(bytes.data(), bytes.data(),
+             std::next(bytes.data(), static_cast<std::ptrdiff_t>(count)));
+        return traits_type::to_int_type(bytes.front());
+    }
+
+    std::string m_record;
+    std::vector<std::size_t> m_lengths;
+    std::string m_spaces;
+    std::string m_feed = "\n";
+    std::size_t m_nPiece = 0;
+};
+
+bool PassesOverLongLinesWithinTheLimit()
+{
+    const CRoom expected(10, 20);
+    const std::string room = ToJson(expected) + "\n";
+    SpacedLines lines(room, {300000000, jsonTextLimit});
+    std::istream stream(&lines);
+    CJsonLinesReader reader(stream);
+    const std::size_t start = StatusBytes("VmRSS:");
+    std::size_t rooms = 0;
+    std::size_t refused = 0;
+    for (;;) {
+        try {
+            const std::unique_ptr<CBasicClass> object = reader.Next();
+            if (object == nullptr) {
+                break;
+            }
+            if (object->IsEqual(&expected)) {
+                ++rooms;
+            }
+        } catch (const CJsonError&) {
+            ++refused;
+        }
+    }
+    const std::size_t peak = StatusBytes("VmHWM:");
+    const std::size_t grown = peak > start ? peak - start : 0;
+    std::cout << "JSON Lines of 300 MB and " << jsonTextLimit << " bytes: " << rooms
+              << " rooms read, " << refused << " lines refused, the process at most "
+              << (grown >> 20U) << " MiB above its start\n";
+    return rooms == 2 && refused == 2 && grown < jsonTextLimit + jsonTextLimit / 4;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,6 +176,11 @@ try {
         "CBOR sequence", streamBytes, std::string(bytes.begin(), bytes.end()), house);
     if (!json || !cbor) {
         std::cout << "FAILED: a house wrong or missing, or the process grew by 64 MiB or more\n";
+        return 1;
+    }
+    if (!PassesOverLongLinesWithinTheLimit()) {
+        std::cout << "FAILED: a room missing, a line not refused, or the process grew past the "
+                     "limit and a quarter\n";
         return 1;
     }
     return 0;
