@@ -96,6 +96,7 @@ const Files& TheFiles()
 // its default state.
 void OnStdin(const fs::path& path)
 {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's flags
     const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ::dup2(file, STDIN_FILENO);
     ::close(file);

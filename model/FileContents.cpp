@@ -135,9 +135,9 @@ std::string HiddenName(std::string_view name, bool random)
 // a live save holds a lock on its new file until it has renamed it.
 void RemoveStale(int folder, const std::string& hidden)
 {
+    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's flags
-    const Descriptor stale(
-        ::openat(folder, hidden.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const Descriptor stale(::openat(folder, hidden.c_str(), flags));
     struct stat opened {};
     struct stat named {};
     if (stale.Get() >= 0 && ::fstat(stale.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&

@@ -177,6 +177,7 @@ TEST_F(DocumentFiles, ReadStandardInputSyncedWithStdioInBlocks)
             return calls <= bytes / 16384 + 8;
         };
         EXPECT_TRUE(InChild([&] {
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's flags
             const int file = open((folder / "one").c_str(), O_RDONLY | O_CLOEXEC);
             if (file < 0 || dup2(file, STDIN_FILENO) < 0) {
                 return false;
@@ -187,6 +188,7 @@ TEST_F(DocumentFiles, ReadStandardInputSyncedWithStdioInBlocks)
             return same && fewCalls(ReadsSoFar("syscr") - before, Form::Bytes(house).size());
         })) << "one document";
         EXPECT_TRUE(InChild([&] {
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's flags
             const int file = open((folder / "many").c_str(), O_RDONLY | O_CLOEXEC);
             if (file < 0 || dup2(file, STDIN_FILENO) < 0) {
                 return false;

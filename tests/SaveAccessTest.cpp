@@ -40,6 +40,8 @@ constexpr gid_t nogroup = 65534;
 std::string Printed(const std::string& command)
 {
     std::string printed;
+    // The acl and attr tools, on the test's own paths.
+    // NOLINTNEXTLINE(cert-env33-c)
     const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"),
                                                      pclose);
     if (!pipe) {
@@ -55,6 +57,7 @@ std::string Printed(const std::string& command)
 // Runs a shell command, failing the test where it fails.
 void RunCommand(const std::string& command)
 {
+    // NOLINTNEXTLINE(cert-env33-c): the acl and attr tools, on the test's own paths
     ASSERT_EQ(std::system((command + " >/dev/null").c_str()), 0)
         << command << " failed (its tools are Debian's acl and attr)";
 }

@@ -33,12 +33,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -116,6 +114,16 @@ void RecordVisibleNames()
     (void)closedir(folder);
 }
 
+// A mode in octal, as ls and chmod write it.
+std::string Octal(mode_t mode)
+{
+    std::string digits;
+    for (int shift = 9; shift >= 0; shift -= 3) {
+        digits += static_cast<char>('0' + ((mode >> static_cast<unsigned>(shift)) & 7U));
+    }
+    return digits;
+}
+
 // What another process could do with the file being written: open it by one
 // of its names, as far as its permissions let it.
 void RecordWrite(int descriptor)
@@ -124,11 +132,9 @@ void RecordWrite(int descriptor)
     if (callLog < 0 || fstat(descriptor, &status) != 0) {
         return;
     }
-    std::array<char, 64> line{};
-    (void)std::snprintf(line.data(), line.size(), "%lu %04o",
-                        static_cast<unsigned long>(status.st_nlink),
-                        static_cast<unsigned>(status.st_mode & 07777U));
-    Record("write", line.data());
+    const std::string written =
+        std::to_string(status.st_nlink) + " " + Octal(status.st_mode & 07777U);
+    Record("write", written.c_str());
 }
 
 void RecordSync(int descriptor)
@@ -151,15 +157,13 @@ void RecordCreate(int flags, mode_t mode)
     } else if ((flags & O_CREAT) != 0) {
         const mode_t mask = umask(0);
         (void)umask(mask);
-        std::array<char, 16> octal{};
-        (void)std::snprintf(octal.data(), octal.size(), "%04o",
-                            static_cast<unsigned>(mode & ~mask & 07777U));
-        Record("create", octal.data());
+        Record("create", Octal(mode & ~mask & 07777U).c_str());
     }
 }
 
 // Opens as the C library does, recording a file created: the mode comes
 // after the flags where they create one.
+// NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): open's own arguments
 int OpenAt(int folder, const char* path, int flags, std::va_list arguments)
 {
     const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
@@ -171,9 +175,10 @@ int OpenAt(int folder, const char* path, int flags, std::va_list arguments)
     RecordCreate(flags, mode);
     return static_cast<int>(syscall(SYS_openat, folder, path, flags | O_LARGEFILE, mode));
 }
+// NOLINTEND(cppcoreguidelines-pro-type-vararg)
 
 // The C library's names and parameters.
-// NOLINTBEGIN(readability-identifier-naming,readability-inconsistent-declaration-parameter-name,cppcoreguidelines-pro-type-vararg)
+// NOLINTBEGIN(readability-identifier-naming,readability-inconsistent-declaration-parameter-name,cppcoreguidelines-pro-type-vararg,cppcoreguidelines-pro-bounds-array-to-pointer-decay)
 extern "C" ssize_t write(int descriptor, const void* data, std::size_t size)
 {
     if (TypeOf(descriptor) == S_IFREG) {
@@ -295,4 +300,4 @@ extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char
     }
     return linked;
 }
-// NOLINTEND(readability-identifier-naming,readability-inconsistent-declaration-parameter-name,cppcoreguidelines-pro-type-vararg)
+// NOLINTEND(readability-identifier-naming,readability-inconsistent-declaration-parameter-name,cppcoreguidelines-pro-type-vararg,cppcoreguidelines-pro-bounds-array-to-pointer-decay)

@@ -457,42 +457,55 @@ std::size_t ReadClassName(Source& source, const Path& path)
     return static_cast<std::size_t>(named - classNames.begin());
 }
 
-// Reads past the value that is next, nested up to `levels` deep: false,
-// having read part of it, where it nests deeper or holds a literal, which no
-// object of the format holds.
-template <typename Source> bool PassOver(Source& source, int levels)
+// Reads past the value that is next, nested no deeper than the format's
+// documents: false, having read part of it, where it nests deeper or holds a
+// literal, which no object of the format holds.
+template <typename Source> bool PassOver(Source& source)
 {
-    switch (source.Next()) {
-    case ValueKind::Object:
-    case ValueKind::Array: {
-        const bool object = source.Next() == ValueKind::Object;
-        if (levels == 0) {
-            return false;
-        }
-        if (object) {
-            source.EnterObject();
-        } else {
-            source.EnterArray();
-        }
-        for (bool first = true;
-             object ? source.NextKey(first, {}).has_value() : source.NextElement(first);
-             first = false) {
-            if (!PassOver(source, levels - 1)) {
-                return false;
+    constexpr std::size_t formatDepth = 4;
+    // Each container entered, an object or else an array.
+    std::array<bool, formatDepth> objects{};
+    std::size_t depth = 0;
+    bool first = true;
+    for (;;) {
+        if (depth > 0) {
+            const bool more = objects.at(depth - 1) ? source.NextKey(first, {}).has_value()
+                                                    : source.NextElement(first);
+            first = false;
+            if (!more) {
+                if (--depth == 0) {
+                    return true;
+                }
+                continue;
             }
         }
-        return true;
+        switch (source.Next()) {
+        case ValueKind::Object:
+        case ValueKind::Array:
+            if (depth == formatDepth) {
+                return false;
+            }
+            objects.at(depth) = source.Next() == ValueKind::Object;
+            if (objects.at(depth++)) {
+                source.EnterObject();
+            } else {
+                source.EnterArray();
+            }
+            first = true;
+            continue;
+        case ValueKind::String:
+            (void)source.TakeString();
+            break;
+        case ValueKind::Number:
+            (void)source.TakeNumber();
+            break;
+        case ValueKind::Other:
+            return false;
+        }
+        if (depth == 0) {
+            return true;
+        }
     }
-    case ValueKind::String:
-        (void)source.TakeString();
-        return true;
-    case ValueKind::Number:
-        (void)source.TakeNumber();
-        return true;
-    case ValueKind::Other:
-        break;
-    }
-    return false;
 }
 
 template <typename... Accepted, typename Source>
@@ -531,7 +544,7 @@ std::variant<Accepted...> ReadDocument(Source& source, Path& path)
                         if (kind) {
                             ReadObjectOf<Source, Result, Accepted...>(
                                 *kind, source, path, read, std::index_sequence_for<Accepted...>());
-                        } else if (constexpr int formatDepth = 4; PassOver(source, formatDepth)) {
+                        } else if (PassOver(source)) {
                             objectFirst = at;
                         } else {
                             refuseObjectFirst(at);
