@@ -6,11 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -300,6 +310,225 @@ TEST(CborSequences, PassOverAWellFormedRecordOfAnyShape)
     const std::size_t room = CborForm::Bytes(CRoom(10, 20)).size();
     for (const BadRecord& bad : records) {
         ReadAroundBadRecord<CborForm>(bad, "in the record at byte " + std::to_string(room));
+    }
+}
+
+// A pipe read through a stream as a program reads its standard input: each
+// read takes what read(2) gives, and nothing is ever said to be ready. A
+// thread writes the parts in turn, then closes its end.
+class PausingPipe {
+public:
+    // Bytes written once the reader has taken all those before them or,
+    // after a pause, once the test has had its answer.
+    struct Part {
+        std::string bytes;
+        bool afterAnswer;
+    };
+
+    explicit PausingPipe(std::vector<Part> parts) : m_parts(std::move(parts))
+    {
+        std::array<int, 2> ends{};
+        if (pipe(ends.data()) != 0) {
+            throw std::system_error(errno, std::generic_category(), "pipe");
+        }
+        m_nReadEnd = ends[0];
+        m_nWriteEnd = ends[1];
+        m_writer = std::thread([this] { Write(); });
+    }
+    PausingPipe(const PausingPipe&) = delete;
+    PausingPipe& operator=(const PausingPipe&) = delete;
+    ~PausingPipe()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStopped = true;
+        }
+        m_changed.notify_all();
+        m_writer.join();
+        close(m_nReadEnd);
+    }
+
+    std::istream& Stream() noexcept { return m_stream; }
+
+    // Ends the writer's pause, the test having its answer: whether the
+    // writer was still in it, and had not gone on when its patience ran out.
+    bool Answered()
+    {
+        bool waiting = false;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            waiting = m_nPausesEnded == m_nAnswers;
+            ++m_nAnswers;
+        }
+        m_changed.notify_all();
+        return waiting;
+    }
+
+private:
+    // Far longer than any reader takes, so that only a reader that waits for
+    // the writer's next part sees it run out.
+    static constexpr std::chrono::seconds patience{20};
+
+    class Buffer : public std::streambuf {
+    public:
+        explicit Buffer(PausingPipe& pipe) noexcept : m_pipe(pipe) {}
+
+    protected:
+        int_type underflow() override
+        {
+            ssize_t got = 0;
+            do {
+                got = read(m_pipe.m_nReadEnd, m_block.data(), m_block.size());
+            } while (got < 0 && errno == EINTR);
+            if (got <= 0) {
+                return traits_type::eof();
+            }
+            m_pipe.Took(static_cast<std::size_t>(got));
+            setg(m_block.data(), m_block.data(), std::next(m_block.data(), got));
+            return traits_type::to_int_type(m_block.front());
+        }
+        std::streamsize showmanyc() override { return 0; }
+
+    private:
+        PausingPipe& m_pipe;
+        std::array<char, 4096> m_block{};
+    };
+
+    void Took(std::size_t count)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_nTaken += count;
+        }
+        m_changed.notify_all();
+    }
+
+    void Write()
+    {
+        std::size_t written = 0;
+        std::size_t pauses = 0;
+        for (const Part& part : m_parts) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                const std::size_t pause = pauses + 1;
+                m_changed.wait_for(lock, patience, [&] {
+                    return m_bStopped ||
+                           (part.afterAnswer ? m_nAnswers >= pause : m_nTaken >= written);
+                });
+                if (m_bStopped) {
+                    break;
+                }
+                if (part.afterAnswer) {
+                    m_nPausesEnded = pauses = pause;
+                }
+            }
+            // Each part is far less than a pipe holds: written at once, and
+            // whole before the reader sees any of it.
+            std::size_t at = 0;
+            while (at < part.bytes.size()) {
+                const ssize_t put = write(m_nWriteEnd, &part.bytes.at(at), part.bytes.size() - at);
+                if (put < 0 && errno != EINTR) {
+                    break;
+                }
+                at += put < 0 ? 0 : static_cast<std::size_t>(put);
+            }
+            written += part.bytes.size();
+        }
+        close(m_nWriteEnd);
+    }
+
+    std::vector<Part> m_parts;
+    int m_nReadEnd = -1;
+    int m_nWriteEnd = -1;
+    Buffer m_buffer{*this};
+    std::istream m_stream{&m_buffer};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_nTaken = 0;
+    std::size_t m_nAnswers = 0;
+    std::size_t m_nPausesEnded = 0;
+    bool m_bStopped = false;
+    std::thread m_writer;
+};
+
+// What a reader's Next() gives for a record: its object, or else a refusal
+// at an offset in these words; and whether the writer pauses after the
+// record, so that the answer must come before it writes on.
+struct Answer {
+    const CBasicClass* object;
+    std::size_t offset;
+    const char* problem;
+    bool paused;
+};
+
+template <typename Form>
+void ReadThroughPauses(std::vector<PausingPipe::Part> parts, const std::vector<Answer>& answers)
+{
+    PausingPipe pipe(std::move(parts));
+    typename Form::SequenceReader reader(pipe.Stream());
+    for (const Answer& answer : answers) {
+        if (answer.object != nullptr) {
+            const std::unique_ptr<CBasicClass> read = reader.Next();
+            ASSERT_NE(read, nullptr);
+            EXPECT_TRUE(read->IsEqual(answer.object)) << read->ToString();
+        } else {
+            try {
+                (void)reader.Next();
+                ADD_FAILURE() << "the record was read: " << answer.problem;
+            } catch (const typename Form::Error& error) {
+                EXPECT_EQ(error.Offset(), answer.offset);
+                const std::string message = error.what();
+                EXPECT_NE(message.find(answer.problem), std::string::npos) << message;
+            }
+        }
+        if (answer.paused) {
+            EXPECT_TRUE(pipe.Answered()) << "the answer came only once the writer went on";
+        }
+    }
+    EXPECT_EQ(reader.Next(), nullptr);
+}
+
+TEST(JsonLines, GiveEachLineOfAPipeBeforeItsWriterGoesOn)
+{
+    const CRoom room(10, 20);
+    const CDate date(1, 2, 3, 4, 5, 6);
+    const std::string first = JsonForm::Item(room);
+    const std::string bad = "{]\n";
+    // The pause in the middle of a line.
+    const std::string last = JsonForm::Item(date);
+    ReadThroughPauses<JsonForm>(
+        {{first + bad + last.substr(0, 10), false}, {last.substr(10), true}},
+        {{&room, 0, "", false},
+         {nullptr, first.size() + 1, "syntax error", true},
+         {&date, 0, "", false}});
+}
+
+TEST(CborSequences, AnswerEachRecordOfAPipeBeforeItsWriterGoesOn)
+{
+    const CRoom room(10, 20);
+    const CDate date(1, 2, 3, 4, 5, 6);
+    const std::string first = CborForm::Item(room);
+    const std::string last = CborForm::Item(date);
+    {
+        SCOPED_TRACE("a string, which ends where the bytes written end");
+        ReadThroughPauses<CborForm>(
+            {{first + Bytes({0x62, 0x41, 0x42}), false}, {last, true}},
+            {{&room, 0, "", false},
+             {nullptr, first.size(), "expected a house-object document, found the string \"AB\"",
+              true},
+             {&date, 0, "", false}});
+    }
+    {
+        // Its last five bytes written once the reader has taken the rest:
+        // the record is refused as soon as they come.
+        SCOPED_TRACE("an array of one array, which claims ten elements");
+        ReadThroughPauses<CborForm>(
+            {{first + Bytes({0x81, 0x8a, 0, 0, 0, 0, 0}), false},
+             {std::string(5, '\0'), false},
+             {last, true}},
+            {{&room, 0, "", false},
+             {nullptr, first.size(), "expected a house-object document, found an array", true},
+             {&date, 0, "", false}});
     }
 }
 
