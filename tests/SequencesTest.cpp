@@ -6,11 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,12 +98,16 @@ void ReadAroundBadRecord(const BadRecord& bad, const std::string& placeOfRecord)
         EXPECT_NE(message.find(placeOfRecord), std::string::npos) << message;
         EXPECT_NE(message.find(bad.problem), std::string::npos) << message;
     }
+    // A refusal past the bad record fails the test within the record's trace.
     if (bad.followed && bad.goesOn) {
-        const std::unique_ptr<CBasicClass> after = reader.Next();
+        std::unique_ptr<CBasicClass> after;
+        EXPECT_NO_THROW(after = reader.Next());
         ASSERT_NE(after, nullptr);
         EXPECT_TRUE(after->IsEqual(&date));
     }
-    EXPECT_EQ(reader.Next(), nullptr);
+    std::unique_ptr<CBasicClass> end;
+    EXPECT_NO_THROW(end = reader.Next());
+    EXPECT_EQ(end, nullptr);
 }
 
 TEST(JsonLines, NameTheLineOfABadRecordAndGoOnPastIt)
@@ -172,6 +186,349 @@ TEST(CborSequences, NameTheOffsetOfABadRecordAndGoOnPastItWhereItsEndIsKnown)
     };
     for (const BadRecord& bad : records) {
         ReadAroundBadRecord<CborForm>(bad, "in the record at byte " + std::to_string(room.size()));
+    }
+}
+
+// The bytes of a string written out as numbers.
+std::string Bytes(std::initializer_list<unsigned char> bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+std::string Repeated(const std::string& bytes, std::size_t times)
+{
+    std::string repeated;
+    for (std::size_t time = 0; time < times; ++time) {
+        repeated += bytes;
+    }
+    return repeated;
+}
+
+TEST(CborSequences, EndAtARecordWhoseEndCannotBeKnown)
+{
+    // Each is refused for what it holds first, and then measured: a break
+    // inside a definite array, a chunk itself of indefinite length, a chunk
+    // of another major type than its string's.
+    const std::vector<BadRecord> records = {
+        {"a break in a definite array", Bytes({0x81, 0xff}), 0,
+         "expected a house-object document, found an array", true, false},
+        {"an indefinite chunk", Bytes({0x5f, 0x5f, 0xff, 0xff}), 0,
+         "an indefinite length, which the format does not use", true, false},
+        {"a byte string's chunk in a text string", Bytes({0x7f, 0x41, 0x00, 0xff}), 0,
+         "an indefinite length, which the format does not use", true, false},
+    };
+    const std::size_t room = CborForm::Bytes(CRoom(10, 20)).size();
+    for (const BadRecord& bad : records) {
+        ReadAroundBadRecord<CborForm>(bad, "in the record at byte " + std::to_string(room));
+    }
+}
+
+// Nested `depth` levels: `open` that many times, a zero, then `close` as many
+// times.
+std::string Nested(const std::string& open, std::size_t depth, const std::string& close = "")
+{
+    return Repeated(open, depth) + std::string(1, '\0') + Repeated(close, depth);
+}
+
+TEST(CborSequences, PassOverARecordNestedAsDeepAsTheReaderMeasures)
+{
+    // Deeper than a document may go, up to the 256 levels of containers
+    // that the reader follows in a record it passes over. (A record deeper
+    // still ends the sequence for now.)
+    const std::string array = "\x81";
+    const std::string map("\xa1\x00", 2);
+    const std::string indefinite = "\x9f";
+    const std::string breakAndZero("\xff\x00", 2);
+    const char* const anArray = "expected a house-object document, found an array";
+    const char* const notText = "a map's key that is not a text string";
+    const char* const notUsed = "an indefinite length, which the format does not use";
+    const std::vector<BadRecord> records = {
+        {"16 arrays", Nested(array, 16), 0, anArray, true, true},
+        {"16 maps", Nested(map, 16), 1, notText, true, true},
+        {"255 arrays", Nested(array, 255), 0, anArray, true, true},
+        {"256 arrays", Nested(array, 256), 0, anArray, true, true},
+        {"256 maps", Nested(map, 256), 1, notText, true, true},
+        {"256 tags", Nested("\xc1", 256), 0, "expected a house-object document, found a tag", true,
+         true},
+        {"256 indefinite arrays", Nested(indefinite, 256, "\xff"), 0, notUsed, true, true},
+        // Each pair of levels a definite array of an indefinite one and a
+        // zero after it, so that each break ends one level of two.
+        {"128 definite arrays of indefinite ones", Nested("\x82\x9f", 128, breakAndZero), 0,
+         anArray, true, true},
+    };
+    const std::size_t room = CborForm::Bytes(CRoom(10, 20)).size();
+    for (const BadRecord& bad : records) {
+        ReadAroundBadRecord<CborForm>(bad, "in the record at byte " + std::to_string(room));
+    }
+}
+
+TEST(CborSequences, PassOverAWellFormedRecordOfAnyShape)
+{
+    const char* const aTag = "expected a house-object document, found a tag";
+    const char* const anArray = "expected a house-object document, found an array";
+    const char* const aFloat = "expected a house-object document, found a floating-point number";
+    const char* const notUsed = "an indefinite length, which the format does not use";
+    const std::vector<BadRecord> records = {
+        {"a tag of an array", Bytes({0xc6, 0x82, 0x01, 0x02}), 0, aTag, true, true},
+        {"a tag of a tag, its number in a byte", Bytes({0xd8, 0x20, 0xc1, 0x82, 0x01, 0x02}), 0,
+         aTag, true, true},
+        {"an indefinite map of arrays",
+         Bytes({0xbf, 0x01, 0x82, 0x02, 0x03, 0x81, 0x04, 0x05, 0xff}), 0, notUsed, true, true},
+        {"an indefinite byte string of chunks", Bytes({0x5f, 0x42, 0x01, 0x02, 0x41, 0x03, 0xff}),
+         0, notUsed, true, true},
+        {"an indefinite text with an empty chunk", Bytes({0x7f, 0x62, 0x41, 0x42, 0x60, 0xff}), 0,
+         notUsed, true, true},
+        {"an indefinite byte string of no chunks", Bytes({0x5f, 0xff}), 0, notUsed, true, true},
+        {"a map of arrays, with an array for a key",
+         Bytes({0xa2, 0x01, 0x82, 0x02, 0x03, 0x81, 0x04, 0x05}), 1,
+         "a map's key that is not a text string", true, true},
+        {"undefined, the last simple value in its first byte", Bytes({0xf7}), 0,
+         "expected a house-object document, found undefined", true, true},
+        {"a simple value in a byte", Bytes({0xf8, 0x20}), 0,
+         "expected a house-object document, found the simple value 32", true, true},
+        {"a half float", Bytes({0xf9, 0x3c, 0x00}), 0, aFloat, true, true},
+        {"a single float", Bytes({0xfa, 0x3f, 0x80, 0x00, 0x00}), 0, aFloat, true, true},
+        {"a double float", Bytes({0xfb, 0x3f, 0xf0, 0, 0, 0, 0, 0, 0}), 0, aFloat, true, true},
+        {"an array of 25", Bytes({0x98, 0x19}) + std::string(25, '\0'), 0, anArray, true, true},
+        {"a byte string of 258", Bytes({0x59, 0x01, 0x02}) + std::string(258, 'b'), 0,
+         "expected a house-object document, found a byte string", true, true},
+        // Longer than a read takes at once: measured again as more comes.
+        {"a byte string of 65538", Bytes({0x5a, 0x00, 0x01, 0x00, 0x02}) + std::string(65538, 'b'),
+         0, "expected a house-object document, found a byte string", true, true},
+        {"a map of one, its count in eight bytes",
+         Bytes({0xbb, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x01, 0x02}), 0,
+         "a head longer than its value needs", true, true},
+        {"an empty array", Bytes({0x80}), 0, anArray, true, true},
+        {"an empty map", Bytes({0xa0}), 1, "the key \"format\" is missing", true, true},
+        {"an array of empty containers", Bytes({0x83, 0x80, 0xa0, 0x9f, 0xff}), 0, anArray, true,
+         true},
+        {"indefinite and definite containers in each other",
+         Bytes({0x9f, 0x82, 0xbf, 0x01, 0x9f, 0xff, 0xff, 0x00, 0xff}), 0, notUsed, true, true},
+        {"indefinite containers in a definite array",
+         Bytes({0x83, 0x9f, 0x01, 0xff, 0x5f, 0x41, 0x00, 0xff, 0x02}), 0, anArray, true, true},
+    };
+    const std::size_t room = CborForm::Bytes(CRoom(10, 20)).size();
+    for (const BadRecord& bad : records) {
+        ReadAroundBadRecord<CborForm>(bad, "in the record at byte " + std::to_string(room));
+    }
+}
+
+// A pipe read through a stream as a program reads its standard input: each
+// read takes what read(2) gives, and nothing is ever said to be ready. A
+// thread writes the parts in turn, then closes its end.
+class PausingPipe {
+public:
+    // Bytes written once the reader has taken all those before them or,
+    // after a pause, once the test has had its answer.
+    struct Part {
+        std::string bytes;
+        bool afterAnswer;
+    };
+
+    explicit PausingPipe(std::vector<Part> parts) : m_parts(std::move(parts))
+    {
+        std::array<int, 2> ends{};
+        if (pipe(ends.data()) != 0) {
+            throw std::system_error(errno, std::generic_category(), "pipe");
+        }
+        m_nReadEnd = ends[0];
+        m_nWriteEnd = ends[1];
+        m_writer = std::thread([this] { Write(); });
+    }
+    PausingPipe(const PausingPipe&) = delete;
+    PausingPipe& operator=(const PausingPipe&) = delete;
+    ~PausingPipe()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStopped = true;
+        }
+        m_changed.notify_all();
+        m_writer.join();
+        close(m_nReadEnd);
+    }
+
+    std::istream& Stream() noexcept { return m_stream; }
+
+    // Ends the writer's pause, the test having its answer: whether the
+    // writer was still in it, and had not gone on when its patience ran out.
+    bool Answered()
+    {
+        bool waiting = false;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            waiting = m_nPausesEnded == m_nAnswers;
+            ++m_nAnswers;
+        }
+        m_changed.notify_all();
+        return waiting;
+    }
+
+private:
+    // Far longer than any reader takes, so that only a reader that waits for
+    // the writer's next part sees it run out.
+    static constexpr std::chrono::seconds patience{20};
+
+    class Buffer : public std::streambuf {
+    public:
+        explicit Buffer(PausingPipe& pipe) noexcept : m_pipe(pipe) {}
+
+    protected:
+        int_type underflow() override
+        {
+            ssize_t got = 0;
+            do {
+                got = read(m_pipe.m_nReadEnd, m_block.data(), m_block.size());
+            } while (got < 0 && errno == EINTR);
+            if (got <= 0) {
+                return traits_type::eof();
+            }
+            m_pipe.Took(static_cast<std::size_t>(got));
+            setg(m_block.data(), m_block.data(), std::next(m_block.data(), got));
+            return traits_type::to_int_type(m_block.front());
+        }
+        std::streamsize showmanyc() override { return 0; }
+
+    private:
+        PausingPipe& m_pipe;
+        std::array<char, 4096> m_block{};
+    };
+
+    void Took(std::size_t count)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_nTaken += count;
+        }
+        m_changed.notify_all();
+    }
+
+    void Write()
+    {
+        std::size_t written = 0;
+        std::size_t pauses = 0;
+        for (const Part& part : m_parts) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                const std::size_t pause = pauses + 1;
+                m_changed.wait_for(lock, patience, [&] {
+                    return m_bStopped ||
+                           (part.afterAnswer ? m_nAnswers >= pause : m_nTaken >= written);
+                });
+                if (m_bStopped) {
+                    break;
+                }
+                if (part.afterAnswer) {
+                    m_nPausesEnded = pauses = pause;
+                }
+            }
+            // Each part is far less than a pipe holds: written at once, and
+            // whole before the reader sees any of it.
+            std::size_t at = 0;
+            while (at < part.bytes.size()) {
+                const ssize_t put = write(m_nWriteEnd, &part.bytes.at(at), part.bytes.size() - at);
+                if (put < 0 && errno != EINTR) {
+                    break;
+                }
+                at += put < 0 ? 0 : static_cast<std::size_t>(put);
+            }
+            written += part.bytes.size();
+        }
+        close(m_nWriteEnd);
+    }
+
+    std::vector<Part> m_parts;
+    int m_nReadEnd = -1;
+    int m_nWriteEnd = -1;
+    Buffer m_buffer{*this};
+    std::istream m_stream{&m_buffer};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_nTaken = 0;
+    std::size_t m_nAnswers = 0;
+    std::size_t m_nPausesEnded = 0;
+    bool m_bStopped = false;
+    std::thread m_writer;
+};
+
+// What a reader's Next() gives for a record: its object, or else a refusal
+// at an offset in these words; and whether the writer pauses after the
+// record, so that the answer must come before it writes on.
+struct Answer {
+    const CBasicClass* object;
+    std::size_t offset;
+    const char* problem;
+    bool paused;
+};
+
+template <typename Form>
+void ReadThroughPauses(std::vector<PausingPipe::Part> parts, const std::vector<Answer>& answers)
+{
+    PausingPipe pipe(std::move(parts));
+    typename Form::SequenceReader reader(pipe.Stream());
+    for (const Answer& answer : answers) {
+        if (answer.object != nullptr) {
+            const std::unique_ptr<CBasicClass> read = reader.Next();
+            ASSERT_NE(read, nullptr);
+            EXPECT_TRUE(read->IsEqual(answer.object)) << read->ToString();
+        } else {
+            try {
+                (void)reader.Next();
+                ADD_FAILURE() << "the record was read: " << answer.problem;
+            } catch (const typename Form::Error& error) {
+                EXPECT_EQ(error.Offset(), answer.offset);
+                const std::string message = error.what();
+                EXPECT_NE(message.find(answer.problem), std::string::npos) << message;
+            }
+        }
+        if (answer.paused) {
+            EXPECT_TRUE(pipe.Answered()) << "the answer came only once the writer went on";
+        }
+    }
+    EXPECT_EQ(reader.Next(), nullptr);
+}
+
+TEST(JsonLines, GiveEachLineOfAPipeBeforeItsWriterGoesOn)
+{
+    const CRoom room(10, 20);
+    const CDate date(1, 2, 3, 4, 5, 6);
+    const std::string first = JsonForm::Item(room);
+    const std::string bad = "{]\n";
+    // The pause in the middle of a line.
+    const std::string last = JsonForm::Item(date);
+    ReadThroughPauses<JsonForm>(
+        {{first + bad + last.substr(0, 10), false}, {last.substr(10), true}},
+        {{&room, 0, "", false},
+         {nullptr, first.size() + 1, "syntax error", true},
+         {&date, 0, "", false}});
+}
+
+TEST(CborSequences, AnswerEachRecordOfAPipeBeforeItsWriterGoesOn)
+{
+    const CRoom room(10, 20);
+    const CDate date(1, 2, 3, 4, 5, 6);
+    const std::string first = CborForm::Item(room);
+    const std::string last = CborForm::Item(date);
+    {
+        SCOPED_TRACE("a string, which ends where the bytes written end");
+        ReadThroughPauses<CborForm>(
+            {{first + Bytes({0x62, 0x41, 0x42}), false}, {last, true}},
+            {{&room, 0, "", false},
+             {nullptr, first.size(), "expected a house-object document, found the string \"AB\"",
+              true},
+             {&date, 0, "", false}});
+    }
+    {
+        // Its last five bytes written once the reader has taken the rest:
+        // the record is refused as soon as they come.
+        SCOPED_TRACE("an array of one array, which claims ten elements");
+        ReadThroughPauses<CborForm>(
+            {{first + Bytes({0x81, 0x8a, 0, 0, 0, 0, 0}), false},
+             {std::string(5, '\0'), false},
+             {last, true}},
+            {{&room, 0, "", false},
+             {nullptr, first.size(), "expected a house-object document, found an array", true},
+             {&date, 0, "", false}});
     }
 }
 
