@@ -8,18 +8,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -88,7 +92,16 @@ void ReadAroundBadRecord(const BadRecord& bad, const std::string& placeOfRecord)
     const std::string first = Form::Item(room);
     std::istringstream stream(first + bad.bytes + (bad.followed ? Form::Item(date) : ""));
     typename Form::SequenceReader reader(stream);
+    // Where each record began, and for JSON Lines its line: a refused one's
+    // too, where a program would cut the stream back to.
+    const auto expectRecordAt = [&reader](std::uint64_t offset, std::uint64_t line) {
+        EXPECT_EQ(reader.Offset(), offset);
+        if constexpr (std::is_same_v<Form, JsonForm>) {
+            EXPECT_EQ(reader.Line(), line);
+        }
+    };
     EXPECT_TRUE(reader.Next()->IsEqual(&room));
+    expectRecordAt(0, 1);
     try {
         (void)reader.Next();
         ADD_FAILURE() << "the bad record was read";
@@ -98,12 +111,14 @@ void ReadAroundBadRecord(const BadRecord& bad, const std::string& placeOfRecord)
         EXPECT_NE(message.find(placeOfRecord), std::string::npos) << message;
         EXPECT_NE(message.find(bad.problem), std::string::npos) << message;
     }
+    expectRecordAt(first.size(), 2);
     // A refusal past the bad record fails the test within the record's trace.
     if (bad.followed && bad.goesOn) {
         std::unique_ptr<CBasicClass> after;
         EXPECT_NO_THROW(after = reader.Next());
         ASSERT_NE(after, nullptr);
         EXPECT_TRUE(after->IsEqual(&date));
+        expectRecordAt(first.size() + bad.bytes.size(), 3);
     }
     std::unique_ptr<CBasicClass> end;
     EXPECT_NO_THROW(end = reader.Next());
@@ -166,6 +181,96 @@ TEST(JsonLines, RefuseALineLongerThanTheLimitAndPassOverIt)
     EXPECT_EQ(reader.Next(), nullptr);
 }
 
+// A first line of more than 4 GiB, which the reader passes over unread, then
+// a room's line: its bytes are never written out (the reader looks at no
+// byte of a line it refuses but for line feeds, and these hold none), so that
+// 4 GiB cost no more than the calls that count them.
+class PastFourGibibytes : public std::streambuf {
+public:
+    static constexpr std::uint64_t lineLength = (std::uint64_t{1} << 32U) + 1000;
+
+    explicit PastFourGibibytes(std::string tail) : m_tail(std::move(tail)) {}
+
+protected:
+    std::streamsize showmanyc() override
+    {
+        constexpr std::uint64_t most = std::uint64_t{1} << 20U;
+        return static_cast<std::streamsize>(m_nLeft > 0 ? std::min(m_nLeft, most)
+                                                        : m_tail.size() - m_nTail);
+    }
+
+    int_type underflow() override
+    {
+        if (m_nLeft > 0) {
+            --m_nLeft;
+            setg(&m_space, &m_space, std::next(&m_space));
+            return traits_type::to_int_type(m_space);
+        }
+        if (m_nTail == m_tail.size()) {
+            return traits_type::eof();
+        }
+        char* const next = &m_tail.at(m_nTail);
+        setg(next, next, std::next(next, static_cast<std::ptrdiff_t>(m_tail.size() - m_nTail)));
+        m_nTail = m_tail.size();
+        return traits_type::to_int_type(*next);
+    }
+
+    std::streamsize xsgetn(char* into, std::streamsize count) override
+    {
+        std::streamsize given = std::min<std::streamsize>(count, egptr() - gptr());
+        std::copy_n(gptr(), given, into);
+        gbump(static_cast<int>(given));
+        if (m_nLeft > 0 && given < count) {
+            const auto passed = std::min(m_nLeft, static_cast<std::uint64_t>(count - given));
+            m_nLeft -= passed;
+            return given + static_cast<std::streamsize>(passed);
+        }
+        // The tail, as any buffer gives it.
+        return given + std::streambuf::xsgetn(std::next(into, given), count - given);
+    }
+
+private:
+    std::uint64_t m_nLeft = lineLength;
+    char m_space = ' ';
+    std::string m_tail;
+    std::size_t m_nTail = 0;
+};
+
+TEST(JsonLines, CountOffsetsAndLinesIn64BitsWhateverTheWordSize)
+{
+    static_assert(
+        std::is_same_v<decltype(std::declval<CJsonLinesReader&>().Offset()), std::uint64_t>);
+    static_assert(
+        std::is_same_v<decltype(std::declval<CJsonLinesReader&>().Line()), std::uint64_t>);
+    static_assert(
+        std::is_same_v<decltype(std::declval<CCborSequenceReader&>().Offset()), std::uint64_t>);
+    static_assert(std::is_same_v<decltype(std::declval<CReadError&>().Offset()),
+                                 std::optional<std::uint64_t>>);
+    const CRoom room(10, 20);
+    PastFourGibibytes bytes("\n" + ToJson(room) + "\nx\n");
+    std::istream stream(&bytes);
+    CJsonLinesReader reader(stream);
+    EXPECT_THROW((void)reader.Next(), CJsonError);
+    const std::uint64_t second = PastFourGibibytes::lineLength + 1;
+    const std::unique_ptr<CBasicClass> read = reader.Next();
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->IsEqual(&room));
+    EXPECT_EQ(reader.Offset(), second);
+    EXPECT_EQ(reader.Line(), 2U);
+    try {
+        (void)reader.Next();
+        ADD_FAILURE() << "the third line was read";
+    } catch (const CJsonError& error) {
+        const std::uint64_t third = second + ToJson(room).size() + 1;
+        EXPECT_EQ(error.Offset(), third);
+        EXPECT_EQ(std::string(error.what()),
+                  "house JSON at byte " + std::to_string(third) +
+                      " (line 3, column 1), in \"\": syntax error, expected a value, found 'x'");
+    }
+    EXPECT_EQ(reader.Offset(), second + ToJson(room).size() + 1);
+    EXPECT_EQ(reader.Line(), 3U);
+}
+
 TEST(CborSequences, NameTheOffsetOfABadRecordAndGoOnPastItWhereItsEndIsKnown)
 {
     const std::string room = CborForm::Bytes(CRoom(10, 20));
@@ -204,25 +309,6 @@ std::string Repeated(const std::string& bytes, std::size_t times)
     return repeated;
 }
 
-TEST(CborSequences, EndAtARecordWhoseEndCannotBeKnown)
-{
-    // Each is refused for what it holds first, and then measured: a break
-    // inside a definite array, a chunk itself of indefinite length, a chunk
-    // of another major type than its string's.
-    const std::vector<BadRecord> records = {
-        {"a break in a definite array", Bytes({0x81, 0xff}), 0,
-         "expected a house-object document, found an array", true, false},
-        {"an indefinite chunk", Bytes({0x5f, 0x5f, 0xff, 0xff}), 0,
-         "an indefinite length, which the format does not use", true, false},
-        {"a byte string's chunk in a text string", Bytes({0x7f, 0x41, 0x00, 0xff}), 0,
-         "an indefinite length, which the format does not use", true, false},
-    };
-    const std::size_t room = CborForm::Bytes(CRoom(10, 20)).size();
-    for (const BadRecord& bad : records) {
-        ReadAroundBadRecord<CborForm>(bad, "in the record at byte " + std::to_string(room));
-    }
-}
-
 // Nested `depth` levels: `open` that many times, a zero, then `close` as many
 // times.
 std::string Nested(const std::string& open, std::size_t depth, const std::string& close = "")
@@ -230,11 +316,40 @@ std::string Nested(const std::string& open, std::size_t depth, const std::string
     return Repeated(open, depth) + std::string(1, '\0') + Repeated(close, depth);
 }
 
-TEST(CborSequences, PassOverARecordNestedAsDeepAsTheReaderMeasures)
+TEST(CborSequences, EndAtARecordWhoseEndCannotBeKnown)
 {
-    // Deeper than a document may go, up to the 256 levels of containers
-    // that the reader follows in a record it passes over. (A record deeper
-    // still ends the sequence for now.)
+    // Each is refused for what it holds first, and then measured: a break
+    // inside a definite array, a chunk itself of indefinite length, a chunk
+    // of another major type than its string's.
+    const std::vector<BadRecord> records = {
+        {"a break in a definite array", Bytes({0x81, 0xff}), 0,
+         "expected a house-object document, found an array; the rest of the stream is not read",
+         true, false},
+        {"an indefinite chunk", Bytes({0x5f, 0x5f, 0xff, 0xff}), 0,
+         "an indefinite length, which the format does not use; the rest of the stream is not "
+         "read",
+         true, false},
+        {"a byte string's chunk in a text string", Bytes({0x7f, 0x41, 0x00, 0xff}), 0,
+         "an indefinite length, which the format does not use; the rest of the stream is not "
+         "read",
+         true, false},
+        // More indefinite-length items open inside one another than the
+        // reader keeps track of: well-formed, but too deep to measure.
+        {"65,537 indefinite arrays", Nested("\x9f", 65537, "\xff"), 0,
+         "an indefinite length, which the format does not use; the rest of the stream is not "
+         "read",
+         true, false},
+    };
+    const std::size_t room = CborForm::Bytes(CRoom(10, 20)).size();
+    for (const BadRecord& bad : records) {
+        ReadAroundBadRecord<CborForm>(bad, "in the record at byte " + std::to_string(room));
+    }
+}
+
+TEST(CborSequences, PassOverARecordHoweverDeepItNests)
+{
+    // Deeper than a document may go, however deep: the reader counts the
+    // items a record has still to come, not its levels.
     const std::string array = "\x81";
     const std::string map("\xa1\x00", 2);
     const std::string indefinite = "\x9f";
@@ -255,6 +370,18 @@ TEST(CborSequences, PassOverARecordNestedAsDeepAsTheReaderMeasures)
         // zero after it, so that each break ends one level of two.
         {"128 definite arrays of indefinite ones", Nested("\x82\x9f", 128, breakAndZero), 0,
          anArray, true, true},
+        {"257 arrays", Nested(array, 257), 0, anArray, true, true},
+        {"258 arrays", Nested(array, 258), 0, anArray, true, true},
+        {"100,000 arrays", Nested(array, 100000), 0, anArray, true, true},
+        {"100,000 maps", Nested(map, 100000), 1, notText, true, true},
+        {"100,000 tags", Nested("\xc1", 100000), 0, "expected a house-object document, found a tag",
+         true, true},
+        {"65,536 indefinite arrays", Nested(indefinite, 65536, "\xff"), 0, notUsed, true, true},
+        // A document whose unknown key holds data 1,000 deep: refused at the
+        // key, and passed over whole.
+        {"a document with deep data under an unknown key",
+         Bytes({0xa1, 0x61, 'x'}) + Nested(array, 1000), 1,
+         "a house-object document has no key \"x\"", true, true},
     };
     const std::size_t room = CborForm::Bytes(CRoom(10, 20)).size();
     for (const BadRecord& bad : records) {
