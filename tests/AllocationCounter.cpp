@@ -1,5 +1,8 @@
 #include "AllocationCounter.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -11,12 +14,19 @@ thread_local std::size_t allocationCount = 0;
 thread_local std::size_t allocatedBytes = 0;
 thread_local std::ptrdiff_t liveBlocks = 0;
 thread_local std::size_t failingAllocation = 0;
+// Bytes, as the allocator made the blocks; signed, since a block may be given
+// back on another thread than the one that took it.
+thread_local std::ptrdiff_t liveBytes = 0;
+thread_local std::ptrdiff_t peakStart = 0;
+thread_local std::ptrdiff_t peakBytes = 0;
+thread_local std::size_t largestAllocation = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 void* AllocateOrNull(std::size_t size) noexcept
 {
     ++allocationCount;
     allocatedBytes += size;
+    largestAllocation = std::max(largestAllocation, size);
     if (failingAllocation != 0 && --failingAllocation == 0) {
         return nullptr;
     }
@@ -25,6 +35,8 @@ void* AllocateOrNull(std::size_t size) noexcept
     void* memory = std::malloc(size == 0 ? 1 : size);
     if (memory != nullptr) {
         ++liveBlocks;
+        liveBytes += static_cast<std::ptrdiff_t>(malloc_usable_size(memory));
+        peakBytes = std::max(peakBytes, liveBytes);
     }
     return memory;
 }
@@ -42,6 +54,7 @@ void Release(void* memory) noexcept
 {
     if (memory != nullptr) {
         --liveBlocks;
+        liveBytes -= static_cast<std::ptrdiff_t>(malloc_usable_size(memory));
     }
     // Memory from AllocateOrNull goes back where it came from.
     // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
@@ -63,6 +76,23 @@ std::size_t allocation_counter::Bytes() noexcept
 std::ptrdiff_t allocation_counter::Live() noexcept
 {
     return liveBlocks;
+}
+
+void allocation_counter::StartPeaks() noexcept
+{
+    peakStart = liveBytes;
+    peakBytes = liveBytes;
+    largestAllocation = 0;
+}
+
+std::size_t allocation_counter::PeakBytes() noexcept
+{
+    return static_cast<std::size_t>(std::max<std::ptrdiff_t>(peakBytes - peakStart, 0));
+}
+
+std::size_t allocation_counter::LargestAllocation() noexcept
+{
+    return largestAllocation;
 }
 
 void allocation_counter::FailAllocation(std::size_t ordinal) noexcept

@@ -20,6 +20,20 @@ namespace allocation_counter {
 // back to operator delete.
 [[nodiscard]] std::ptrdiff_t Live() noexcept;
 
+// Starts this thread's peaks afresh: PeakBytes() and LargestAllocation()
+// count from now on.
+void StartPeaks() noexcept;
+
+// The most bytes that this thread's live blocks have held at once since
+// StartPeaks(), over what they held then: what the code run since needed at
+// its peak. Blocks count as the allocator made them (malloc_usable_size), a
+// little more at times than was asked for.
+[[nodiscard]] std::size_t PeakBytes() noexcept;
+
+// The largest block this thread has asked operator new for since
+// StartPeaks().
+[[nodiscard]] std::size_t LargestAllocation() noexcept;
+
 // Makes this thread's `ordinal`-th allocation from now on fail: operator new
 // throws std::bad_alloc, its nothrow form returns null. Later allocations
 // succeed again; 0 makes none fail.

@@ -5,24 +5,32 @@
 // it was; the run that completes must give the fault-free result. The text
 // functions build no tree of the document; nlohmann's hooks do, and a tree's
 // destructor allocates (nlohmann/json issues 4653 and 5135), so that a failure
-// there ends the program: they are left out.
+// there ends the program: they are left out. Then what the readers of
+// streams, files and sequences take: a file in one block of its size, no more
+// of a stream than the limit however much it claims, and a document of a
+// sequence read once.
 #include "model/Cbor.h"
 #include "model/CborFiles.h"
 #include "model/Json.h"
 
 #include "AllocationCounter.h"
+#include "DocumentForms.h"
+#include "TestObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <new>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -188,6 +196,162 @@ TEST(DocumentAllocationTest, RefusalsTakeNoMemoryForWhatTheyRefuse)
         CCborSequenceReader reader(stream);
         EXPECT_LT(bytesTakenBy([&reader] { (void)reader.Next(); }), mebibyte);
     }
+}
+
+// 256 MiB, the limit of every reader, and a block of 64 KiB, what a reader
+// may take of a stream at once.
+constexpr std::size_t limit = 268435456;
+constexpr std::size_t block = 65536;
+
+TEST(DocumentReaderMemory, ReadAFileIntoOneBlockOfItsSize)
+{
+    std::string pattern = ::testing::TempDir() + "house-memory-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    // Megabytes of rooms, each held in a small block of its own, so that the
+    // largest block is the file's.
+    const CHouse house = test_objects::NumberedHouse(100000, 2);
+    document_forms::InBothForms([&folder, &house](auto form) {
+        using Form = decltype(form);
+        const std::filesystem::path path = folder / Form::name;
+        Form::Save(path, house);
+        const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+        ASSERT_GT(size, std::size_t{2} << 20U);
+        allocation_counter::StartPeaks();
+        const auto read = Form::template LoadAs<CHouse>(path);
+        const std::size_t largest = allocation_counter::LargestAllocation();
+        EXPECT_EQ(read, house);
+        EXPECT_GE(largest, size);
+        EXPECT_LT(largest, size + block);
+    });
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+TEST(DocumentReaderMemory, TakeNoMoreOfAStreamThanTheLimitWhateverItClaims)
+{
+    // Streams that have bytes ready whenever they are asked, and that end a
+    // mebibyte past the limit: a reader that does not stop at the limit shows
+    // it by the bytes it takes, rather than by taking gibibytes.
+    using document_forms::MadeBytes;
+    const std::string json = ToJson(CRoom(10, 20));
+    const std::string stringOf4GiB = {'\x7a', '\xff', '\xff', '\xff', '\xff'};
+    const std::string bytesOf4GiB = {'\x5a', '\xff', '\xff', '\xff', '\xff'};
+    const auto readJson = [](std::istream& stream) { (void)ReadJson(stream); };
+    const auto readCbor = [](std::istream& stream) { (void)ReadCbor(stream); };
+    const auto readCborItem = [](std::istream& stream) {
+        CCborSequenceReader reader(stream);
+        (void)reader.Next();
+    };
+    const std::string itemPastTheLimit =
+        "house CBOR at byte 268435456, in the record at byte 0, in "
+        "\"\": the item is longer than the limit of 268435456 bytes";
+    const std::string cborStreamPastTheLimit =
+        "house CBOR at byte 268435456, in \"\": the stream is longer than the limit of 268435456 "
+        "bytes";
+    // Far less, at its peak, than the gibibytes claimed: the reader of a
+    // sequence less than twice the limit, the readers of one document less
+    // than four times.
+    struct LongStream {
+        const char* name;
+        std::string head;
+        char filler;
+        std::function<void(std::istream&)> read;
+        std::string refusal;
+        std::size_t peak;
+    };
+    const std::vector<LongStream> streams = {
+        {"a JSON document and white space past the limit", json, ' ', readJson,
+         "house JSON at byte 268435456: the stream is longer than the limit of 268435456 bytes",
+         4 * limit},
+        {"a text string of 4 GiB, as one document", stringOf4GiB, 'a', readCbor,
+         cborStreamPastTheLimit, 4 * limit},
+        {"a byte string of 4 GiB, as one document", bytesOf4GiB, '\0', readCbor,
+         cborStreamPastTheLimit, 4 * limit},
+        {"a text string of 4 GiB, in a sequence", stringOf4GiB, 'a', readCborItem, itemPastTheLimit,
+         2 * limit},
+        {"a byte string of 4 GiB, in a sequence", bytesOf4GiB, '\0', readCborItem, itemPastTheLimit,
+         2 * limit},
+    };
+    for (const LongStream& longStream : streams) {
+        SCOPED_TRACE(longStream.name);
+        MadeBytes made({{longStream.head},
+                        MadeBytes::Run(longStream.filler, limit + (std::size_t{1} << 20U))});
+        std::istream stream(&made);
+        allocation_counter::StartPeaks();
+        std::string refusal;
+        try {
+            longStream.read(stream);
+        } catch (const CReadError& error) {
+            refusal = error.what();
+        }
+        EXPECT_EQ(refusal, longStream.refusal);
+        EXPECT_LE(made.Taken(), limit + 2 * block);
+        EXPECT_LT(allocation_counter::PeakBytes(), longStream.peak);
+    }
+}
+
+// The allocations that reading the first item of a sequence takes, from a
+// stream that has all its bytes ready or that trickles them out a few at a
+// time, checking that the item is the house.
+template <typename Form>
+std::size_t AllocationsOfReading(const std::string& bytes, std::size_t trickle, const CHouse& house)
+{
+    std::istringstream whole(bytes);
+    document_forms::TrickleBuffer buffer(bytes, trickle);
+    std::istream trickled(&buffer);
+    typename Form::SequenceReader reader(trickle == 0 ? static_cast<std::istream&>(whole)
+                                                      : trickled);
+    const std::size_t before = allocation_counter::Count();
+    const std::unique_ptr<CBasicClass> read = reader.Next();
+    const std::size_t allocations = allocation_counter::Count() - before;
+    EXPECT_TRUE(read != nullptr && read->IsEqual(&house));
+    return allocations;
+}
+
+// The allocations of an operation.
+std::size_t AllocationsOf(const std::function<void()>& operation)
+{
+    const std::size_t before = allocation_counter::Count();
+    operation();
+    return allocation_counter::Count() - before;
+}
+
+// A house of megabytes, a block for each of its rooms: reading it twice
+// would show.
+CHouse HouseOfMegabytes()
+{
+    return test_objects::NumberedHouse(200000, 3);
+}
+
+TEST(DocumentReaderMemory, ReadALineOfMegabytesOnce)
+{
+    const CHouse house = HouseOfMegabytes();
+    const std::string json = ToJson(house);
+    ASSERT_GT(json.size(), std::size_t{5} << 20U);
+    const std::size_t once = AllocationsOf([&json] { (void)FromJson(json); });
+    ASSERT_GE(once, house.GetRoomCount());
+    // Read once its line feed has come, whole or trickled.
+    for (const std::size_t trickle : {std::size_t{0}, std::size_t{4096}}) {
+        SCOPED_TRACE(trickle);
+        EXPECT_LE(AllocationsOfReading<document_forms::JsonForm>(json + "\n", trickle, house),
+                  once + once / 10 + 64);
+    }
+}
+
+TEST(DocumentReaderMemory, ReadAnItemOfMegabytesFewerThanThreeTimes)
+{
+    const CHouse house = HouseOfMegabytes();
+    const std::vector<uint8_t> cbor = ToCbor(house);
+    ASSERT_GT(cbor.size(), std::size_t{4} << 20U);
+    const std::size_t once = AllocationsOf([&cbor] { (void)FromCbor(cbor); });
+    ASSERT_GE(once, house.GetRoomCount());
+    // From a stream that has them all ready, an item that the bytes at hand
+    // end inside is read again with twice as many bytes at least, until it is
+    // whole: fewer than three reads of it in all.
+    EXPECT_LE(AllocationsOfReading<document_forms::CborForm>(std::string(cbor.begin(), cbor.end()),
+                                                             0, house),
+              3 * once + 64);
 }
 
 } // namespace

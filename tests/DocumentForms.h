@@ -135,6 +135,89 @@ private:
     std::size_t m_nNext = 0;
 };
 
+// A stream buffer whose bytes are made as they are read, a block at a time:
+// pieces of text, each repeated as often as it says, so that a stream of
+// hundreds of mebibytes takes a block of memory. It says that bytes are
+// ready as long as it has any, as a file does, and counts those it has
+// handed out.
+class MadeBytes : public std::streambuf {
+public:
+    struct Piece {
+        std::string text;
+        std::size_t repeats = 1;
+    };
+
+    explicit MadeBytes(std::vector<Piece> pieces) : m_pieces(std::move(pieces)) {}
+
+    // How many bytes a reader has taken so far.
+    [[nodiscard]] std::size_t Taken() const
+    {
+        return m_nMade - static_cast<std::size_t>(egptr() - gptr());
+    }
+
+    // `count` bytes of `byte`, as a piece.
+    static Piece Run(char byte, std::size_t count) { return {std::string(1, byte), count}; }
+
+protected:
+    int_type underflow() override
+    {
+        std::size_t filled = 0;
+        while (filled < m_block.size() && AnyLeft()) {
+            const Piece& piece = m_pieces.at(m_nPiece);
+            if (piece.text.size() == 1) {
+                // A run of one byte fills the block at once.
+                const std::size_t count =
+                    std::min(m_block.size() - filled, piece.repeats - m_nRepeat);
+                std::fill_n(std::next(m_block.begin(), static_cast<std::ptrdiff_t>(filled)), count,
+                            piece.text.front());
+                filled += count;
+                m_nRepeat += count;
+                continue;
+            }
+            const std::size_t count = std::min(m_block.size() - filled, piece.text.size() - m_nAt);
+            std::copy_n(std::next(piece.text.begin(), static_cast<std::ptrdiff_t>(m_nAt)), count,
+                        std::next(m_block.begin(), static_cast<std::ptrdiff_t>(filled)));
+            filled += count;
+            m_nAt += count;
+            if (m_nAt == piece.text.size()) {
+                m_nAt = 0;
+                ++m_nRepeat;
+            }
+        }
+        if (filled == 0) {
+            return traits_type::eof();
+        }
+        m_nMade += filled;
+        setg(m_block.data(), m_block.data(),
+             std::next(m_block.data(), static_cast<std::ptrdiff_t>(filled)));
+        return traits_type::to_int_type(m_block.front());
+    }
+    std::streamsize showmanyc() override
+    {
+        return AnyLeft() ? static_cast<std::streamsize>(m_block.size()) : -1;
+    }
+
+private:
+    // Whether any bytes are left to make, passing over the pieces made.
+    bool AnyLeft()
+    {
+        while (m_nPiece < m_pieces.size() &&
+               (m_nRepeat == m_pieces.at(m_nPiece).repeats || m_pieces.at(m_nPiece).text.empty())) {
+            ++m_nPiece;
+            m_nRepeat = 0;
+            m_nAt = 0;
+        }
+        return m_nPiece < m_pieces.size();
+    }
+
+    std::vector<Piece> m_pieces;
+    std::vector<char> m_block = std::vector<char>(std::size_t{1} << 16U);
+    std::size_t m_nPiece = 0;
+    std::size_t m_nRepeat = 0;
+    std::size_t m_nAt = 0;
+    std::size_t m_nMade = 0;
+};
+
 // Runs a test's body in each form, tracing which.
 template <typename Body> void InBothForms(const Body& body)
 {
