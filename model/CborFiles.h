@@ -26,6 +26,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Writes ToCbor(object) to the stream. As with any output, a stream that
@@ -193,11 +194,15 @@ inline std::unique_ptr<CBasicClass> CCborSequenceReader::Next()
     }
     m_nItemOffset = m_blocks.Offset();
     const house_cbor::Origin origin{1, m_nItemOffset, true};
-    for (;;) {
+    // The bytes at hand, as many as an item may take.
+    const auto bytesAtHand = [this] {
         const std::string_view atHand = m_blocks.AtHand();
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): chars read as bytes
-        const auto* const bytes = reinterpret_cast<const std::uint8_t*>(atHand.data());
-        const std::size_t size = std::min(atHand.size(), cborSizeLimit);
+        return std::make_pair(reinterpret_cast<const std::uint8_t*>(atHand.data()),
+                              std::min(atHand.size(), cborSizeLimit));
+    };
+    for (;;) {
+        const auto [bytes, size] = bytesAtHand();
         try {
             std::size_t length = 0;
             std::unique_ptr<CBasicClass> object =
@@ -205,23 +210,34 @@ inline std::unique_ptr<CBasicClass> CCborSequenceReader::Next()
             m_blocks.Use(length);
             return object;
         } catch (const CCborError& refusal) {
-            const house_cbor::Extent extent = house_cbor::MeasureItem(bytes, size);
+            // An item the bytes at hand end inside is measured on as the
+            // bytes it needs at least come, with as many as the stream has
+            // ready, and read again only once it is whole, or the stream or
+            // the limit ends it: a large item is read twice at most.
+            house_cbor::ItemMeasure measure(bytes, size);
+            house_cbor::Extent extent = measure.Measure();
+            bool grown = false;
+            for (std::size_t held = size;
+                 extent.kind == house_cbor::Extent::Kind::partial && held < cborSizeLimit;) {
+                const std::size_t least = std::min(extent.length, cborSizeLimit - held);
+                const std::size_t most = std::max({least, held, house_files::streamBlock});
+                if (!m_blocks.ReadMore(least, most)) {
+                    break;
+                }
+                grown = true;
+                const auto [more, moreSize] = bytesAtHand();
+                held = moreSize;
+                extent = measure.Continue(more, moreSize);
+            }
+            if (grown) {
+                continue;
+            }
             if (extent.kind == house_cbor::Extent::Kind::whole) {
                 m_blocks.Use(extent.length);
                 throw;
             }
-            // An item the bytes at hand end inside is read again with the
-            // bytes it needs at least, and as many as the stream has ready,
-            // until it is whole or the stream or the limit ends it.
-            const bool cut = extent.kind == house_cbor::Extent::Kind::partial;
-            const std::size_t least = std::min(extent.length, cborSizeLimit - size);
-            if (cut && size < cborSizeLimit &&
-                m_blocks.ReadMore(least,
-                                  std::max({least, atHand.size(), house_files::streamBlock}))) {
-                continue;
-            }
             m_bEnded = true;
-            if (cut && size == cborSizeLimit) {
+            if (extent.kind == house_cbor::Extent::Kind::partial && size == cborSizeLimit) {
                 throw house_cbor::Refusal::Last(house_cbor::Refusal::InBytes(
                     size, "", house_json::PastTheLimit("item", cborSizeLimit), true, origin));
             }

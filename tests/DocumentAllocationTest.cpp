@@ -245,13 +245,14 @@ TEST(DocumentReaderMemory, TakeNoMoreOfAStreamThanTheLimitWhateverItClaims)
     };
     const std::string itemPastTheLimit =
         "house CBOR at byte 268435456, in the record at byte 0, in "
-        "\"\": the item is longer than the limit of 268435456 bytes";
+        "\"\": the item is longer than the limit of 268435456 bytes; the rest of the stream is "
+        "not read";
     const std::string cborStreamPastTheLimit =
         "house CBOR at byte 268435456, in \"\": the stream is longer than the limit of 268435456 "
         "bytes";
-    // Far less, at its peak, than the gibibytes claimed: the reader of a
-    // sequence less than twice the limit, the readers of one document less
-    // than four times.
+    // Far less, at its peak, than the gibibytes claimed: a buffer of the
+    // limit, and the one it grew from, of half.
+    const std::size_t peak = limit + limit / 2 + (std::size_t{1} << 20U);
     struct LongStream {
         const char* name;
         std::string head;
@@ -263,15 +264,15 @@ TEST(DocumentReaderMemory, TakeNoMoreOfAStreamThanTheLimitWhateverItClaims)
     const std::vector<LongStream> streams = {
         {"a JSON document and white space past the limit", json, ' ', readJson,
          "house JSON at byte 268435456: the stream is longer than the limit of 268435456 bytes",
-         4 * limit},
+         peak},
         {"a text string of 4 GiB, as one document", stringOf4GiB, 'a', readCbor,
-         cborStreamPastTheLimit, 4 * limit},
+         cborStreamPastTheLimit, peak},
         {"a byte string of 4 GiB, as one document", bytesOf4GiB, '\0', readCbor,
-         cborStreamPastTheLimit, 4 * limit},
+         cborStreamPastTheLimit, peak},
         {"a text string of 4 GiB, in a sequence", stringOf4GiB, 'a', readCborItem, itemPastTheLimit,
-         2 * limit},
+         peak},
         {"a byte string of 4 GiB, in a sequence", bytesOf4GiB, '\0', readCborItem, itemPastTheLimit,
-         2 * limit},
+         peak},
     };
     for (const LongStream& longStream : streams) {
         SCOPED_TRACE(longStream.name);
@@ -339,19 +340,22 @@ TEST(DocumentReaderMemory, ReadALineOfMegabytesOnce)
     }
 }
 
-TEST(DocumentReaderMemory, ReadAnItemOfMegabytesFewerThanThreeTimes)
+TEST(DocumentReaderMemory, ReadAnItemOfMegabytesOnce)
 {
     const CHouse house = HouseOfMegabytes();
     const std::vector<uint8_t> cbor = ToCbor(house);
     ASSERT_GT(cbor.size(), std::size_t{4} << 20U);
     const std::size_t once = AllocationsOf([&cbor] { (void)FromCbor(cbor); });
     ASSERT_GE(once, house.GetRoomCount());
-    // From a stream that has them all ready, an item that the bytes at hand
-    // end inside is read again with twice as many bytes at least, until it is
-    // whole: fewer than three reads of it in all.
-    EXPECT_LE(AllocationsOfReading<document_forms::CborForm>(std::string(cbor.begin(), cbor.end()),
-                                                             0, house),
-              3 * once + 64);
+    // An item that the bytes at hand end inside is measured as its bytes
+    // come, and read again only once it is whole, from a stream that has
+    // them all ready or one that gives them a block or a page at a time.
+    for (const std::size_t trickle : {std::size_t{0}, std::size_t{65536}, std::size_t{4096}}) {
+        SCOPED_TRACE(trickle);
+        EXPECT_LE(AllocationsOfReading<document_forms::CborForm>(
+                      std::string(cbor.begin(), cbor.end()), trickle, house),
+                  once + once / 10 + 64);
+    }
 }
 
 } // namespace

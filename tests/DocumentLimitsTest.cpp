@@ -346,7 +346,7 @@ TEST(CborSequences, TakeAnItemOfExactlyTheLimitAndRefuseAByteMore)
          true},
         {limit + 1,
          "house CBOR at byte 268435456, in the record at byte 0, in \"\": the item is longer than "
-         "the limit of 268435456 bytes",
+         "the limit of 268435456 bytes; the rest of the stream is not read",
          false},
     };
     const CRoom room(10, 20);

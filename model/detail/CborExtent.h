@@ -42,12 +42,33 @@ public:
             if (m_nAt >= m_nSize) {
                 return Partial(1);
             }
+            // Where the head begins, to measure on from there once more bytes
+            // come, should the bytes end inside it or inside its string.
+            const std::size_t headAt = m_nAt;
+            const uint64_t pending = m_nPending;
+            const uint64_t items = m_open.empty() ? 0 : m_open.back().items;
             const uint8_t initial = Byte();
             if (const std::optional<Extent> end = initial == breakByte ? Break() : Head(initial)) {
+                if (end->kind == Extent::Kind::partial) {
+                    m_nAt = headAt;
+                    m_nPending = pending;
+                    if (!m_open.empty()) {
+                        m_open.back().items = items;
+                    }
+                }
                 return *end;
             }
         }
         return {Extent::Kind::whole, m_nAt};
+    }
+
+    // Measures on, after a partial extent, over the same item's bytes with
+    // more of them: the bytes measured already are not measured again.
+    [[nodiscard]] Extent Continue(const uint8_t* data, std::size_t size)
+    {
+        m_data = data;
+        m_nSize = size;
+        return Measure();
     }
 
 private:

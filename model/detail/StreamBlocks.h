@@ -45,6 +45,11 @@ template <typename Bytes> bool ReadToEnd(std::istream& stream, std::size_t limit
         if (read.size() + got > limit) {
             return false;
         }
+        // Doubling, but never past the limit, which a document of the limit
+        // fills exactly.
+        if (read.capacity() - read.size() < got) {
+            read.reserve(std::min(std::max(2 * read.capacity(), read.size() + got), limit));
+        }
         read.insert(read.end(), block.begin(),
                     std::next(block.begin(), static_cast<std::ptrdiff_t>(got)));
     }
