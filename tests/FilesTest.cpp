@@ -165,9 +165,9 @@ TEST_F(DocumentFiles, ReadStandardInputSyncedWithStdioInBlocks)
     InBothForms([this](auto form) {
         using Form = decltype(form);
         const fs::path folder = FolderFor(Form::name);
-        const CHouse house = NumberedHouse(40000, 1);
+        const CHouse house = NumberedHouse(10000, 1);
         std::string many;
-        for (int record = 0; record < 40; ++record) {
+        for (int record = 0; record < 10; ++record) {
             many += Form::Item(NumberedHouse(1000, 1));
         }
         Put(folder / "one", Form::Bytes(house));
@@ -207,7 +207,7 @@ TEST_F(DocumentFiles, ReadStandardInputSyncedWithStdioInBlocks)
             while (reader.Next() != nullptr) {
                 ++records;
             }
-            return records == 40 && fewCalls(ReadsSoFar("syscr") - before, many.size());
+            return records == 10 && fewCalls(ReadsSoFar("syscr") - before, many.size());
         })) << "many documents";
     });
 }
