@@ -5,6 +5,7 @@
 #include "model/Json.h"
 
 #include "CaseName.h"
+#include "JsonDocuments.h"
 #include "TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -17,23 +18,9 @@
 
 namespace {
 
-const std::string roomDocument =
-    R"({"format":"house-object","version":1,"class":"CRoom","object":{"number":10,"area":20}})";
-const std::string houseDocument =
-    R"({"format":"house-object","version":1,"class":"CHouse","object":{"dateOfFoundation":)"
-    R"({"day":27,"month":12,"year":1978,"hour":0,"minute":0,"second":0},)"
-    R"("rooms":[{"number":10,"area":20},{"number":11,"area":21}]}})";
-
-// `text` with its one occurrence of `from` replaced by `to`.
-std::string Edit(std::string text, std::string_view from, std::string_view to)
-{
-    const std::size_t at = text.find(from);
-    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) {
-        throw std::invalid_argument("a message row edits \"" + std::string(from) +
-                                    "\", which its document does not hold once");
-    }
-    return text.replace(at, from.size(), to);
-}
+using json_documents::Edit;
+using json_documents::houseDocument;
+using json_documents::roomDocument;
 
 // A room's document with an unknown key, written as `key` (its JSON text),
 // before "number".

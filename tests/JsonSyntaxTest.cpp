@@ -4,6 +4,7 @@
 #include "model/Json.h"
 
 #include "CaseName.h"
+#include "JsonDocuments.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,11 @@
 
 namespace {
 
-const std::string roomDocument =
-    R"({"format":"house-object","version":1,"class":"CRoom","object":{"number":10,"area":20}})";
-const std::string dateDocument =
-    R"({"format":"house-object","version":1,"class":"CDate","object":)"
-    R"({"day":27,"month":12,"year":1978,"hour":0,"minute":0,"second":0}})";
-const std::string cashOfficeDocument =
-    R"({"format":"house-object","version":1,"class":"CCashOffice","object":)"
-    R"({"number":10,"area":20,"counter":1}})";
-const std::string houseDocument =
-    R"({"format":"house-object","version":1,"class":"CHouse","object":{"dateOfFoundation":)"
-    R"({"day":27,"month":12,"year":1978,"hour":0,"minute":0,"second":0},)"
-    R"("rooms":[{"number":10,"area":20},{"number":11,"area":21}]}})";
+using json_documents::cashOfficeDocument;
+using json_documents::dateDocument;
+using json_documents::Edit;
+using json_documents::houseDocument;
+using json_documents::roomDocument;
 
 // What happens to a text.
 enum class Verdict {
@@ -55,17 +49,6 @@ struct SyntaxCase {
 std::ostream& operator<<(std::ostream& out, const SyntaxCase& syntax)
 {
     return out << syntax.name;
-}
-
-// `text` with its one occurrence of `from` replaced by `to`.
-std::string Edit(std::string text, std::string_view from, std::string_view to)
-{
-    const std::size_t at = text.find(from);
-    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) {
-        throw std::invalid_argument("a syntax row edits \"" + std::string(from) +
-                                    "\", which its document does not hold once");
-    }
-    return text.replace(at, from.size(), to);
 }
 
 // A room's document with `area` for the area's value.

@@ -3,6 +3,7 @@
 #include "model/Json.h"
 
 #include "CaseName.h"
+#include "JsonDocuments.h"
 #include "TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -26,21 +27,12 @@
 
 namespace {
 
+using json_documents::cashOfficeDocument;
+using json_documents::dateDocument;
+using json_documents::Edit;
+using json_documents::houseDocument;
+using json_documents::roomDocument;
 using namespace test_objects;
-
-// The documents of one object of each class, as the format writes them.
-const std::string dateDocument =
-    R"({"format":"house-object","version":1,"class":"CDate","object":)"
-    R"({"day":27,"month":12,"year":1978,"hour":0,"minute":0,"second":0}})";
-const std::string roomDocument =
-    R"({"format":"house-object","version":1,"class":"CRoom","object":{"number":10,"area":20}})";
-const std::string cashOfficeDocument =
-    R"({"format":"house-object","version":1,"class":"CCashOffice","object":)"
-    R"({"number":10,"area":20,"counter":1}})";
-const std::string houseDocument =
-    R"({"format":"house-object","version":1,"class":"CHouse","object":{"dateOfFoundation":)"
-    R"({"day":27,"month":12,"year":1978,"hour":0,"minute":0,"second":0},)"
-    R"("rooms":[{"number":10,"area":20},{"number":11,"area":21}]}})";
 
 // Each class writes exactly its document, compact or indented.
 TEST(JsonTest, WritesTheFormatsDocuments)
@@ -284,22 +276,12 @@ std::ostream& operator<<(std::ostream& out, const RefusalCase& refusal)
     return out << refusal.name;
 }
 
-// The table is built before any test runs, so that a row whose edit or
-// place is not in its text stops the program.
+// The table is built before any test runs, so that a row whose place is not
+// in its text stops the program.
 [[noreturn]] void BadRow(std::string_view what)
 {
     throw std::invalid_argument("a refusal row's " + std::string(what) +
                                 " is not in its document once");
-}
-
-// `text` with its one occurrence of `from` replaced by `to`.
-std::string Edit(std::string text, std::string_view from, std::string_view to)
-{
-    const std::size_t at = text.find(from);
-    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) {
-        BadRow(from);
-    }
-    return text.replace(at, from.size(), to);
 }
 
 // A value, key or object refused at the place that `place` marks: its first
