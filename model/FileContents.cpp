@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -114,14 +115,16 @@ Kept Examine(int folder, const std::string& name, const fs::path& path)
 // same file finds and removes; where it is live, another's, random digits.
 std::string HiddenName(std::string_view name, bool random)
 {
-    uint64_t number = 0xcbf29ce484222325U;
+    uint64_t number = 0;
     if (random) {
         std::random_device device;
         number = (uint64_t{device()} << 32U) ^ uint64_t { device() };
     } else {
-        for (const char byte : name) {
-            number = (number ^ static_cast<unsigned char>(byte)) * 0x100000001b3U;
-        }
+        constexpr uint64_t basis = 0xcbf29ce484222325U;
+        constexpr uint64_t prime = 0x100000001b3U;
+        number = std::accumulate(name.begin(), name.end(), basis, [](uint64_t hash, char byte) {
+            return (hash ^ static_cast<unsigned char>(byte)) * prime;
+        });
     }
     constexpr std::string_view hex = "0123456789abcdef";
     std::string hidden = ".house-";
