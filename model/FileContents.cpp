@@ -73,9 +73,9 @@ private:
     int m_descriptor;
 };
 
-// What a save keeps of the file it replaces: its owner, group, permissions
-// and extended attributes (an ACL among them), so that the new file grants no
-// one more than the old one did, nor less where the process may say so.
+// The file a save replaces, where there is one that it takes after (not a
+// symbolic link): its status, whose owner, group and permissions the new file
+// keeps with its extended attributes.
 struct Kept {
     bool exists = false;
     struct stat status {};

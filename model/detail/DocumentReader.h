@@ -479,13 +479,14 @@ template <typename Source> bool PassOver(Source& source)
                 continue;
             }
         }
-        switch (source.Next()) {
+        const ValueKind kind = source.Next();
+        switch (kind) {
         case ValueKind::Object:
         case ValueKind::Array:
             if (depth == formatDepth) {
                 return false;
             }
-            objects.at(depth) = source.Next() == ValueKind::Object;
+            objects.at(depth) = kind == ValueKind::Object;
             if (objects.at(depth++)) {
                 source.EnterObject();
             } else {
