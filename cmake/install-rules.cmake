@@ -95,8 +95,8 @@ house_installs_with(zones cctz::cctz)
 if(house_install_json)
   install(FILES "${PROJECT_SOURCE_DIR}/model/Json.h"
           DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model" COMPONENT house_Development)
-  install(FILES "${PROJECT_SOURCE_DIR}/model/detail/JsonTree.h"
-          DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model/detail" COMPONENT house_Development)
+  install(FILES "${PROJECT_SOURCE_DIR}/model/json/JsonTree.h"
+          DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model/json" COMPONENT house_Development)
   install(TARGETS house_json EXPORT house-json-targets)
   install(
     EXPORT house-json-targets

@@ -76,11 +76,11 @@ template <typename Class> [[nodiscard]] Class FromCborAs(const std::vector<std::
 // How it is done: the descriptions of the classes drive a writer, and the
 // document reader reads from the bytes as from any source of its values.
 
-#include "model/detail/CborRefusal.h"
-#include "model/detail/CborSource.h"
-#include "model/detail/CborWriter.h"
-#include "model/detail/Descriptions.h"
-#include "model/detail/DocumentReader.h"
+#include "model/cbor/CborRefusal.h"
+#include "model/cbor/CborSource.h"
+#include "model/cbor/CborWriter.h"
+#include "model/document/Descriptions.h"
+#include "model/document/DocumentReader.h"
 
 #include <typeinfo>
 #include <variant>

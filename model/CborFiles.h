@@ -15,8 +15,8 @@
 #include "model/BasicClass.h"
 #include "model/Cbor.h"
 #include "model/FileContents.h"
-#include "model/detail/CborExtent.h"
-#include "model/detail/StreamBlocks.h"
+#include "model/cbor/CborExtent.h"
+#include "model/files/StreamBlocks.h"
 
 #include <algorithm>
 #include <cstddef>

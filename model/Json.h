@@ -28,7 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/detail/JsonTree.h"
+#include "model/json/JsonTree.h"
 
 template <> struct nlohmann::adl_serializer<CDate> : house_json::Serializer<CDate> {
 };

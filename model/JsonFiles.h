@@ -15,7 +15,7 @@
 #include "model/BasicClass.h"
 #include "model/FileContents.h"
 #include "model/JsonText.h"
-#include "model/detail/StreamBlocks.h"
+#include "model/files/StreamBlocks.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -14,7 +14,7 @@
 
 #include "model/BasicClass.h"
 #include "model/ReadError.h"
-#include "model/detail/Descriptions.h"
+#include "model/document/Descriptions.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -104,11 +104,11 @@ template <typename Class> [[nodiscard]] Class FromJsonAs(std::string_view text);
 // ---------------------------------------------------------------------------
 // How it is done: one description of each class drives a writer and a reader.
 
-#include "model/detail/DocumentReader.h"
-#include "model/detail/JsonParser.h"
-#include "model/detail/JsonRefusal.h"
-#include "model/detail/JsonWriter.h"
-#include "model/detail/Refusals.h"
+#include "model/document/DocumentReader.h"
+#include "model/json/JsonParser.h"
+#include "model/json/JsonRefusal.h"
+#include "model/json/JsonWriter.h"
+#include "model/document/Refusals.h"
 
 #include <typeinfo>
 #include <variant>

@@ -31,7 +31,7 @@ endif()
 house_enable_warnings(house-demo-dynamic)
 
 # Preloaded into the twin, it makes a chosen malloc call fail.
-add_library(house_failing_malloc MODULE FailingMalloc.cpp)
+add_library(house_failing_malloc MODULE helpers/FailingMalloc.cpp)
 house_enable_warnings(house_failing_malloc)
 house_without_sanitizers(house_failing_malloc)
 
@@ -40,7 +40,7 @@ house_without_sanitizers(house_failing_malloc)
 # the top-level CMakeLists.txt), which the same definitions make these replace.
 foreach(clock IN ITEMS Fixed Failing)
   string(TOLOWER ${clock} name)
-  add_library(house_${name}_clock MODULE ${clock}Clock.cpp)
+  add_library(house_${name}_clock MODULE helpers/${clock}Clock.cpp)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     target_compile_definitions(house_${name}_clock PRIVATE _TIME_BITS=64 _FILE_OFFSET_BITS=64)
   endif()
@@ -48,7 +48,7 @@ foreach(clock IN ITEMS Fixed Failing)
   house_without_sanitizers(house_${name}_clock)
 endforeach()
 
-add_executable(house_demo_tests DemoTest.cpp)
+add_executable(house_demo_tests suites/DemoTest.cpp)
 target_link_libraries(house_demo_tests PRIVATE GTest::gmock GTest::gtest_main)
 target_compile_definitions(
   house_demo_tests

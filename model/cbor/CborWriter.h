@@ -7,8 +7,8 @@
 // number before it takes any memory for them, then into bytes of exactly that
 // number. Included by model/Cbor.h; not meant to be used on its own.
 
-#include "model/detail/CborRefusal.h"
-#include "model/detail/Descriptions.h"
+#include "model/cbor/CborRefusal.h"
+#include "model/document/Descriptions.h"
 
 #include <algorithm>
 #include <array>

@@ -9,10 +9,10 @@
 // own and the rest only checked, so that no string, however long, takes
 // memory. Included by model/JsonText.h; not meant to be used on its own.
 
-#include "model/detail/DocumentReader.h"
-#include "model/detail/JsonRefusal.h"
-#include "model/detail/JsonWriter.h"
-#include "model/detail/Refusals.h"
+#include "model/document/DocumentReader.h"
+#include "model/json/JsonRefusal.h"
+#include "model/json/JsonWriter.h"
+#include "model/document/Refusals.h"
 
 #include <algorithm>
 #include <array>

@@ -6,8 +6,8 @@
 // takes any memory for it, then into a text of exactly that length. Included
 // by model/JsonText.h; not meant to be used on its own.
 
-#include "model/detail/Descriptions.h"
-#include "model/detail/JsonRefusal.h"
+#include "model/document/Descriptions.h"
+#include "model/json/JsonRefusal.h"
 
 #include <algorithm>
 #include <array>

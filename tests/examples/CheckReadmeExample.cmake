@@ -1,5 +1,5 @@
-# Checks that README.md shows the example program exactly as tests/ and what it
-# prints exactly as it printed it. Run with -DREADME=..., -DSOURCE=... and
+# Checks that README.md shows the example program exactly as tests/examples/
+# holds it, and what it prints exactly as it printed it. Run with -DREADME=..., -DSOURCE=... and
 # -DPROGRAM=... (the example built from SOURCE).
 file(READ "${README}" readme)
 file(READ "${SOURCE}" source)

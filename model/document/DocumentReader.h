@@ -31,8 +31,8 @@
 //                               quicker way to objects all of whose members
 //                               are integers (a text does, a tree does not)
 
-#include "model/detail/Descriptions.h"
-#include "model/detail/Refusals.h"
+#include "model/document/Descriptions.h"
+#include "model/document/Refusals.h"
 
 #include <algorithm>
 #include <array>

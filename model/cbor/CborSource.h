@@ -9,11 +9,11 @@
 // floating-point or simple value) is a value the format has no place for.
 // Included by model/Cbor.h; not meant to be used on its own.
 
-#include "model/detail/CborRefusal.h"
-#include "model/detail/CborWriter.h"
-#include "model/detail/Descriptions.h"
-#include "model/detail/DocumentReader.h"
-#include "model/detail/Refusals.h"
+#include "model/cbor/CborRefusal.h"
+#include "model/cbor/CborWriter.h"
+#include "model/document/Descriptions.h"
+#include "model/document/DocumentReader.h"
+#include "model/document/Refusals.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "model/detail/StreamBlocks.h"
+#include "model/files/StreamBlocks.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include "model/FileContents.h"
 
-#include "model/detail/StreamBlocks.h"
+#include "model/files/StreamBlocks.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -4,7 +4,7 @@
 // the messages' places in their words. Included by model/Cbor.h, after
 // CCborError; not meant to be used on its own.
 
-#include "model/detail/Refusals.h"
+#include "model/document/Refusals.h"
 
 #include <cstddef>
 #include <cstdint>

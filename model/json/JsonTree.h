@@ -6,10 +6,10 @@
 // from the tree's text. Included by model/Json.h; not meant to be used on its
 // own.
 
-#include "model/detail/Descriptions.h"
-#include "model/detail/DocumentReader.h"
-#include "model/detail/JsonRefusal.h"
-#include "model/detail/Refusals.h"
+#include "model/document/Descriptions.h"
+#include "model/document/DocumentReader.h"
+#include "model/json/JsonRefusal.h"
+#include "model/document/Refusals.h"
 
 #include <nlohmann/json.hpp>
 
