@@ -28,9 +28,14 @@ install(
   COMPONENT house_Development
   FILES_MATCHING
   PATTERN "*.h"
-  # Included by the library's sources only.
+  # Included by the library's sources only: the documents' machinery is
+  # compiled into the library.
   PATTERN "HashMixing.h" EXCLUDE
   PATTERN "TextReader.h" EXCLUDE
+  PATTERN "document" EXCLUDE
+  PATTERN "json" EXCLUDE
+  PATTERN "cbor" EXCLUDE
+  PATTERN "files" EXCLUDE
   # Installed with their components, below.
   PATTERN "Json.h" EXCLUDE
   PATTERN "JsonTree.h" EXCLUDE
@@ -95,8 +100,16 @@ house_installs_with(zones cctz::cctz)
 if(house_install_json)
   install(FILES "${PROJECT_SOURCE_DIR}/model/Json.h"
           DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model" COMPONENT house_Development)
+  # nlohmann's hooks are templates over its trees, and read them with the
+  # document reader, which comes with them.
   install(FILES "${PROJECT_SOURCE_DIR}/model/json/JsonTree.h"
+                "${PROJECT_SOURCE_DIR}/model/json/JsonRefusal.h"
           DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model/json" COMPONENT house_Development)
+  install(FILES "${PROJECT_SOURCE_DIR}/model/document/Descriptions.h"
+                "${PROJECT_SOURCE_DIR}/model/document/DocumentReader.h"
+                "${PROJECT_SOURCE_DIR}/model/document/Refusals.h"
+          DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/house/model/document"
+          COMPONENT house_Development)
   install(TARGETS house_json EXPORT house-json-targets)
   install(
     EXPORT house-json-targets

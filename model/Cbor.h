@@ -13,6 +13,7 @@
 // rule of the reader.
 
 #include "model/BasicClass.h"
+#include "model/Export.h"
 #include "model/ReadError.h"
 
 #include <cstddef>
@@ -35,7 +36,12 @@ struct Refusal;
 //   FromCborAs<CRoom>(ToCbor(CCashOffice(12, 22, 3)));
 //   // house CBOR at "/class" (byte 7): expected the class name "CRoom", found
 //   // the string "CCashOffice"
-class CCborError : public CReadError {
+class HOUSE_MODEL_EXPORT CCborError : public CReadError {
+public:
+    CCborError(const CCborError&) noexcept = default;
+    CCborError& operator=(const CCborError&) noexcept = default;
+    ~CCborError() override;
+
 private:
     friend struct house_cbor::Refusal;
 
@@ -53,7 +59,7 @@ private:
 // Throws CCborError for a class derived from one of the library's, which the
 // format has no name for, and for a document that would be longer than
 // cborSizeLimit, before it takes any memory for it.
-[[nodiscard]] std::vector<std::uint8_t> ToCbor(const CBasicClass& object);
+[[nodiscard]] HOUSE_MODEL_EXPORT std::vector<std::uint8_t> ToCbor(const CBasicClass& object);
 
 // The object the bytes hold, of whichever class they name. Throws CCborError,
 // and changes nothing, for any bytes the format refuses: not well-formed,
@@ -62,90 +68,16 @@ private:
 // text string, a string that is not UTF-8), another document than the
 // format's, or more after it. Keys may come in any order, but the class
 // before the object. A house of N rooms reads in about N log N steps.
-[[nodiscard]] std::unique_ptr<CBasicClass> FromCbor(const std::uint8_t* data, std::size_t size);
-[[nodiscard]] std::unique_ptr<CBasicClass> FromCbor(const std::vector<std::uint8_t>& bytes);
+[[nodiscard]] HOUSE_MODEL_EXPORT std::unique_ptr<CBasicClass> FromCbor(const std::uint8_t* data,
+                                                                       std::size_t size);
+[[nodiscard]] HOUSE_MODEL_EXPORT std::unique_ptr<CBasicClass>
+FromCbor(const std::vector<std::uint8_t>& bytes);
 
 // The same, for a document that holds exactly a `Class` (CDate, CRoom,
-// CCashOffice or CHouse).
+// CCashOffice or CHouse). The library holds it for these four classes, and
+// for no other.
 //   const CHouse house = FromCborAs<CHouse>(bytes);
 template <typename Class>
-[[nodiscard]] Class FromCborAs(const std::uint8_t* data, std::size_t size);
-template <typename Class> [[nodiscard]] Class FromCborAs(const std::vector<std::uint8_t>& bytes);
-
-// ---------------------------------------------------------------------------
-// How it is done: the descriptions of the classes drive a writer, and the
-// document reader reads from the bytes as from any source of its values.
-
-#include "model/cbor/CborRefusal.h"
-#include "model/cbor/CborSource.h"
-#include "model/cbor/CborWriter.h"
-#include "model/document/Descriptions.h"
-#include "model/document/DocumentReader.h"
-
-#include <typeinfo>
-#include <variant>
-
-namespace house_cbor {
-
-template <typename... Accepted>
-std::variant<Accepted...> ReadBytes(const std::uint8_t* data, std::size_t size)
-{
-    if (size > cborSizeLimit) {
-        throw Refusal::InBytes(cborSizeLimit, "", house_json::PastTheLimit("input", cborSizeLimit),
-                               true);
-    }
-    house_json::Path path;
-    Source source(data, size, path);
-    return house_json::ReadDocument<Accepted...>(source, path);
-}
-
-template <typename... Classes>
-std::variant<Classes...> ReadBytes(const std::uint8_t* data, std::size_t size,
-                                   house_format::ClassList<Classes...> /*classes*/)
-{
-    return ReadBytes<Classes...>(data, size);
-}
-
-// Calls `write` with the object as its own run-time class, refusing a class
-// that the format has no name for.
-template <typename Write> void AsItsClass(const CBasicClass& object, const Write& write)
-{
-    if (!house_format::AsItsClass(object, write, house_format::DocumentClasses())) {
-        throw Refusal::OfObject("/class", "the format has no class " +
-                                              house_json::Quoted(object.ClassName()) +
-                                              " derived from the library's");
-    }
-}
-
-} // namespace house_cbor
-
-inline std::vector<std::uint8_t> ToCbor(const CBasicClass& object)
-{
-    std::vector<std::uint8_t> bytes;
-    house_cbor::AsItsClass(
-        object, [&bytes](const auto& exact) { bytes = house_cbor::DocumentBytes(exact); });
-    return bytes;
-}
-
-inline std::unique_ptr<CBasicClass> FromCbor(const std::uint8_t* data, std::size_t size)
-{
-    return house_format::OwnedObject(
-        house_cbor::ReadBytes(data, size, house_format::DocumentClasses()));
-}
-
-inline std::unique_ptr<CBasicClass> FromCbor(const std::vector<std::uint8_t>& bytes)
-{
-    return FromCbor(bytes.data(), bytes.size());
-}
-
-template <typename Class> Class FromCborAs(const std::uint8_t* data, std::size_t size)
-{
-    static_assert(house_format::IsDescribed<Class>::value,
-                  "the format holds a CDate, a CRoom, a CCashOffice or a CHouse");
-    return std::get<0>(house_cbor::ReadBytes<Class>(data, size));
-}
-
-template <typename Class> Class FromCborAs(const std::vector<std::uint8_t>& bytes)
-{
-    return FromCborAs<Class>(bytes.data(), bytes.size());
-}
+[[nodiscard]] HOUSE_MODEL_EXPORT Class FromCborAs(const std::uint8_t* data, std::size_t size);
+template <typename Class>
+[[nodiscard]] HOUSE_MODEL_EXPORT Class FromCborAs(const std::vector<std::uint8_t>& bytes);

@@ -13,21 +13,18 @@
 // the format's table and every rule of the readers.
 
 #include "model/BasicClass.h"
+#include "model/Export.h"
 #include "model/ReadError.h"
-#include "model/document/Descriptions.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 // The format's name and version, which every document carries.
-inline constexpr std::string_view jsonFormatName = house_format::formatName;
-inline constexpr uint64_t jsonFormatVersion = house_format::formatVersion;
+inline constexpr std::string_view jsonFormatName = "house-object";
+inline constexpr std::uint64_t jsonFormatVersion = 1;
 // The longest text the readers take and ToJson writes: 256 MiB.
 inline constexpr std::size_t jsonTextLimit = std::size_t{256} << 20U;
 // The widest indent ToJson writes.
@@ -49,7 +46,7 @@ struct Refusal;
 //       error.Pointer();  // "/object/area"
 //       error.Offset();   // 79
 //   }
-class CJsonError : public CReadError {
+class HOUSE_MODEL_EXPORT CJsonError : public CReadError {
 public:
     // The value at the JSON Pointer `pointer` (such as "/object/rooms/3/area";
     // "" is the whole document) is wrong as `problem` says.
@@ -62,6 +59,10 @@ public:
     // The JSON Pointer of the offending value, or, for a text that is not JSON
     // or is too long, the byte offset in decimal ("17").
     [[nodiscard]] std::string_view Where() const noexcept { return Part(m_where); }
+
+    CJsonError(const CJsonError&) noexcept = default;
+    CJsonError& operator=(const CJsonError&) noexcept = default;
+    ~CJsonError() override;
 
 private:
     friend struct house_json::Refusal;
@@ -85,7 +86,7 @@ private:
 // jsonTextLimit, before it takes any memory for it (a compact text is about a
 // third as long as one indented by 2); std::invalid_argument for a wider
 // indent.
-[[nodiscard]] std::string ToJson(const CBasicClass& object, int indent = -1);
+[[nodiscard]] HOUSE_MODEL_EXPORT std::string ToJson(const CBasicClass& object, int indent = -1);
 
 // The object a document holds, of whichever class it names.
 //   const std::unique_ptr<CBasicClass> any = FromJson(ToJson(CCashOffice(12, 22, 3)));
@@ -93,92 +94,11 @@ private:
 // Throws CJsonError, and changes nothing, for any text the format refuses
 // (keys may come in any order, but the class before the object). A house of N
 // rooms reads in about N log N steps.
-[[nodiscard]] std::unique_ptr<CBasicClass> FromJson(std::string_view text);
+[[nodiscard]] HOUSE_MODEL_EXPORT std::unique_ptr<CBasicClass> FromJson(std::string_view text);
 
 // The same, for a document that holds exactly a `Class` (CDate, CRoom,
 // CCashOffice or CHouse): a cash office is refused where a room is asked for,
-// and the other way round.
+// and the other way round. The library holds it for these four classes, and
+// for no other.
 //   const CHouse house = FromJsonAs<CHouse>(text);
-template <typename Class> [[nodiscard]] Class FromJsonAs(std::string_view text);
-
-// ---------------------------------------------------------------------------
-// How it is done: one description of each class drives a writer and a reader.
-
-#include "model/document/DocumentReader.h"
-#include "model/json/JsonParser.h"
-#include "model/json/JsonRefusal.h"
-#include "model/json/JsonWriter.h"
-#include "model/document/Refusals.h"
-
-#include <typeinfo>
-#include <variant>
-
-namespace house_json {
-
-// Calls `write` with the object as its own run-time class, refusing a class
-// that the format has no name for.
-template <typename Write> void AsItsClass(const CBasicClass& object, const Write& write)
-{
-    if (!house_format::AsItsClass(object, write, house_format::DocumentClasses())) {
-        throw Refusal::OfValue("/class", "the format has no class " + Quoted(object.ClassName()) +
-                                             " derived from the library's");
-    }
-}
-
-// Reads the document in `text`, whose places are counted from `origin`.
-template <typename... Accepted>
-std::variant<Accepted...> ReadText(std::string_view text, const Origin& origin = {})
-{
-    if (text.size() > jsonTextLimit) {
-        throw Refusal::InText(text, jsonTextLimit, "", PastTheLimit("text", jsonTextLimit), true,
-                              origin);
-    }
-    Path path;
-    TextSource source(text, path, origin);
-    return ReadDocument<Accepted...>(source, path);
-}
-
-template <typename... Classes>
-std::variant<Classes...> ReadText(std::string_view text,
-                                  house_format::ClassList<Classes...> /*classes*/,
-                                  const Origin& origin = {})
-{
-    return ReadText<Classes...>(text, origin);
-}
-
-} // namespace house_json
-
-inline CJsonError CJsonError::AtValue(std::string_view pointer, std::string_view problem)
-{
-    return house_json::Refusal::OfValue(pointer, problem);
-}
-
-inline CJsonError CJsonError::AtByte(std::size_t offset, std::string_view problem)
-{
-    return house_json::Refusal::AtByte(offset, problem);
-}
-
-inline std::string ToJson(const CBasicClass& object, int indent)
-{
-    if (indent > jsonIndentLimit) {
-        throw std::invalid_argument("ToJson indents by at most " + std::to_string(jsonIndentLimit) +
-                                    " spaces");
-    }
-    std::string text;
-    house_json::AsItsClass(object, [&text, indent](const auto& exact) {
-        text = house_json::DocumentText(exact, indent);
-    });
-    return text;
-}
-
-inline std::unique_ptr<CBasicClass> FromJson(std::string_view text)
-{
-    return house_format::OwnedObject(house_json::ReadText(text, house_format::DocumentClasses()));
-}
-
-template <typename Class> Class FromJsonAs(std::string_view text)
-{
-    static_assert(house_format::IsDescribed<Class>::value,
-                  "the JSON format holds a CDate, a CRoom, a CCashOffice or a CHouse");
-    return std::get<0>(house_json::ReadText<Class>(text));
-}
+template <typename Class> [[nodiscard]] HOUSE_MODEL_EXPORT Class FromJsonAs(std::string_view text);

@@ -14,6 +14,8 @@
 // input: keys, strings and numbers are cut short past 40 bytes, and marked
 // "...". Copying an error never throws.
 
+#include "model/Export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -22,8 +24,12 @@
 #include <string>
 #include <string_view>
 
-class CReadError : public std::runtime_error {
+class HOUSE_MODEL_EXPORT CReadError : public std::runtime_error {
 public:
+    CReadError(const CReadError&) noexcept = default;
+    CReadError& operator=(const CReadError&) noexcept = default;
+    ~CReadError() override;
+
     // The JSON Pointer of the value being read when the refusal came, "" for
     // the document itself: the offending value, the object that holds an
     // unknown, repeated or missing key, or the value whose encoding is broken.

@@ -1,9 +1,9 @@
 #pragma once
 
 // How the CBOR reader and writer throw their refusals: as CCborError, with
-// the messages' places in their words. Included by model/Cbor.h, after
-// CCborError; not meant to be used on its own.
+// the messages' places in their words.
 
+#include "model/Cbor.h"
 #include "model/document/Refusals.h"
 
 #include <cstddef>

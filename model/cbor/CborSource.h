@@ -7,7 +7,6 @@
 // and keys that are text strings; every length is checked against the bytes
 // left before anything is read of it. Any other item (a byte string, a tag, a
 // floating-point or simple value) is a value the format has no place for.
-// Included by model/Cbor.h; not meant to be used on its own.
 
 #include "model/cbor/CborRefusal.h"
 #include "model/cbor/CborWriter.h"
@@ -25,6 +24,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <variant>
 
 namespace house_cbor {
 
@@ -438,5 +438,25 @@ private:
     std::array<uint64_t, 8> m_remaining{};
     std::size_t m_nDepth = 0;
 };
+
+// Reads the document in the bytes as one of the classes accepted.
+template <typename... Accepted>
+std::variant<Accepted...> ReadBytes(const std::uint8_t* data, std::size_t size)
+{
+    if (size > cborSizeLimit) {
+        throw Refusal::InBytes(cborSizeLimit, "", house_json::PastTheLimit("input", cborSizeLimit),
+                               true);
+    }
+    house_json::Path path;
+    Source source(data, size, path);
+    return house_json::ReadDocument<Accepted...>(source, path);
+}
+
+template <typename... Classes>
+std::variant<Classes...> ReadBytes(const std::uint8_t* data, std::size_t size,
+                                   house_format::ClassList<Classes...> /*classes*/)
+{
+    return ReadBytes<Classes...>(data, size);
+}
 
 } // namespace house_cbor

@@ -5,7 +5,7 @@
 // heads, definite lengths, each map's keys in the order of their encodings.
 // First into a sink that only counts the bytes, so that ToCbor knows their
 // number before it takes any memory for them, then into bytes of exactly that
-// number. Included by model/Cbor.h; not meant to be used on its own.
+// number.
 
 #include "model/cbor/CborRefusal.h"
 #include "model/document/Descriptions.h"

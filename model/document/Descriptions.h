@@ -4,8 +4,7 @@
 // name in documents, what messages call it, its members (each a name in
 // documents and the accessor that gives its value) and how an object is built
 // from its members' values. The JSON form follows from these alone: its
-// writer, its readers, nlohmann's hooks and the messages. Included by
-// model/JsonText.h; not meant to be used on its own.
+// writer, its readers, nlohmann's hooks and the messages; the CBOR form likewise.
 //
 // A member's value is an integer, an object of a described class, or a set:
 // an array of distinct objects of a described class, in their order.

@@ -5,8 +5,8 @@
 // the class it names, member by member, refusing at the first value that the
 // format has no place for. A source is a JSON text (JsonParser.h) or one of
 // nlohmann's trees (model/Json.h); both give the same values in the same
-// order, and so the same objects and the same refusals. Included by
-// model/JsonText.h; not meant to be used on its own.
+// order, and so the same objects and the same refusals; CBOR bytes
+// (CborSource.h) likewise.
 //
 // A source offers:
 //   ValueKind Next()            what the next value is (where it begins, in a

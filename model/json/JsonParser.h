@@ -7,12 +7,12 @@
 // order mark, and nothing else outside the RFC (no comments, no trailing
 // commas). A string's first bytes are decoded into a buffer of the parser's
 // own and the rest only checked, so that no string, however long, takes
-// memory. Included by model/JsonText.h; not meant to be used on its own.
+// memory.
 
 #include "model/document/DocumentReader.h"
+#include "model/document/Refusals.h"
 #include "model/json/JsonRefusal.h"
 #include "model/json/JsonWriter.h"
-#include "model/document/Refusals.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace house_json {
 
@@ -532,5 +533,27 @@ private:
     std::array<char, stringHeadSize> m_head{};
     std::size_t m_nHeadSize = 0;
 };
+
+// Reads the document in `text`, whose places are counted from `origin`, as
+// one of the classes accepted.
+template <typename... Accepted>
+std::variant<Accepted...> ReadText(std::string_view text, const Origin& origin = {})
+{
+    if (text.size() > jsonTextLimit) {
+        throw Refusal::InText(text, jsonTextLimit, "", PastTheLimit("text", jsonTextLimit), true,
+                              origin);
+    }
+    Path path;
+    TextSource source(text, path, origin);
+    return ReadDocument<Accepted...>(source, path);
+}
+
+template <typename... Classes>
+std::variant<Classes...> ReadText(std::string_view text,
+                                  house_format::ClassList<Classes...> /*classes*/,
+                                  const Origin& origin = {})
+{
+    return ReadText<Classes...>(text, origin);
+}
 
 } // namespace house_json

@@ -1,9 +1,11 @@
 #pragma once
 
 // How JSON's readers and writer throw their refusals: as CJsonError, with
-// the messages' places in their words. Included by model/JsonText.h, after
-// CJsonError; not meant to be used on its own.
+// the messages' places in their words.
 
+#include "model/BasicClass.h"
+#include "model/JsonText.h"
+#include "model/document/Descriptions.h"
 #include "model/document/Refusals.h"
 
 #include <cstddef>
@@ -59,5 +61,15 @@ struct Refusal {
                 offset};
     }
 };
+
+// Calls `write` with the object as its own run-time class, refusing a class
+// that the format has no name for.
+template <typename Write> void AsItsClass(const CBasicClass& object, const Write& write)
+{
+    if (!house_format::AsItsClass(object, write, house_format::DocumentClasses())) {
+        throw Refusal::OfValue("/class", "the format has no class " + Quoted(object.ClassName()) +
+                                             " derived from the library's");
+    }
+}
 
 } // namespace house_json

@@ -8,8 +8,8 @@
 
 #include "model/document/Descriptions.h"
 #include "model/document/DocumentReader.h"
-#include "model/json/JsonRefusal.h"
 #include "model/document/Refusals.h"
+#include "model/json/JsonRefusal.h"
 
 #include <nlohmann/json.hpp>
 

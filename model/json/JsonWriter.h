@@ -3,8 +3,7 @@
 // Writes an object's document as the classes' descriptions say, byte for
 // byte as nlohmann's dump does, compact or indented: first into a sink that
 // only counts the bytes, so that ToJson knows a text's length before it
-// takes any memory for it, then into a text of exactly that length. Included
-// by model/JsonText.h; not meant to be used on its own.
+// takes any memory for it, then into a text of exactly that length.
 
 #include "model/document/Descriptions.h"
 #include "model/json/JsonRefusal.h"

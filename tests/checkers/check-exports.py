@@ -3,7 +3,9 @@
 
 Checks a shared build of the library: its SONAME is SONAME, and every symbol it
 exports is listed in the linker script, which is the one list of the API: an
-exact name (quoted) or a pattern (Class::*), matched as the linker matches.
+exact name (quoted) or a pattern (Class::*), matched as the linker matches;
+and every exact name listed is exported, so that a declaration whose
+definition left the library, or whose name changed, is found.
 """
 import fnmatch
 import re
@@ -15,9 +17,9 @@ def main():
     library, script, soname = sys.argv[1:4]
     with open(script, encoding="utf-8") as listed:
         text = listed.read()
-    entries = re.findall(r'^\s*"(.*)";$', text, re.M) + \
-        re.findall(r"^\s*([A-Za-z_][A-Za-z_0-9]*::\*);$", text, re.M)
-    if not entries:
+    exact = set(re.findall(r'^\s*"(.*)";$', text, re.M))
+    patterns = re.findall(r"^\s*([A-Za-z_][A-Za-z_0-9]*::\*);$", text, re.M)
+    if not exact or not patterns:
         sys.exit(f"no entries read from {script}")
     dynamic = subprocess.run(["readelf", "-d", library], check=True, capture_output=True,
                              text=True).stdout
@@ -28,9 +30,13 @@ def main():
         ["nm", "-DC", "--defined-only", library], check=True, capture_output=True,
         text=True).stdout.splitlines()]
     beyond = [symbol for symbol in symbols
-              if not any(fnmatch.fnmatchcase(symbol, entry) for entry in entries)]
+              if symbol not in exact
+              and not any(fnmatch.fnmatchcase(symbol, pattern) for pattern in patterns)]
     if beyond:
         sys.exit("exported beyond the linker script's list:\n" + "\n".join(beyond))
+    missing = sorted(exact - set(symbols))
+    if missing:
+        sys.exit("listed in the linker script but not exported:\n" + "\n".join(missing))
     print(f"SONAME {soname}, {len(symbols)} exported symbols, each listed in {script}")
 
 

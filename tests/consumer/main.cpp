@@ -1,14 +1,16 @@
 // Uses the installed library as a program would: through CBasicClass
 // pointers, the accessors, the standard containers, the clock conversions,
-// FromString, JSON texts, CBOR, {fmt} and, where the suite says so, the JSON hooks
-// and the zones components. Prints what it gets and fails when any text or result differs
-// from the expected one.
+// FromString, JSON texts, CBOR, both in streams and files, {fmt} and, where the suite says so, the
+// JSON hooks and the zones components. Prints what it gets and fails when any text or result
+// differs from the expected one.
 #include "model/BasicClass.h"
 #include "model/CashOffice.h"
 #include "model/Cbor.h"
+#include "model/CborFiles.h"
 #include "model/Date.h"
 #include "model/Format.h"
 #include "model/House.h"
+#include "model/JsonFiles.h"
 #include "model/JsonText.h"
 #include "model/Room.h"
 
@@ -23,9 +25,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -127,6 +131,53 @@ void PrintCbor(std::ostream& printed)
     }
 }
 
+// Every name of both forms in streams and files: one document and many, a
+// record refused in the middle of a stream, and files saved and loaded.
+void PrintStreamsAndFiles(std::ostream& printed)
+{
+    CHouse house(CDate(27, 12, 1978, 0, 0, 0));
+    house.AddRoom(CRoom(10, 20));
+    std::stringstream lines;
+    WriteJsonLine(lines, house);
+    lines << "{}\n";
+    WriteJsonLine(lines, CRoom(10, 20));
+    CJsonLinesReader lineReader(lines);
+    printed << house.IsEqual(lineReader.Next().get()) << ' ';
+    try {
+        (void)lineReader.Next();
+    } catch (const CReadError& error) {
+        printed << lineReader.Line() << ' ' << lineReader.Offset() << ' ' << error.Pointer() << ' ';
+    }
+    printed << lineReader.Next()->ClassName() << ' ' << (lineReader.Next() == nullptr) << ' ';
+
+    std::stringstream items;
+    WriteCborItem(items, house);
+    WriteCborItem(items, CRoom(10, 20));
+    CCborSequenceReader itemReader(items);
+    printed << house.IsEqual(itemReader.Next().get()) << ' ' << itemReader.Next()->ClassName()
+            << ' ' << itemReader.Offset() << ' ' << (itemReader.Next() == nullptr) << '\n';
+
+    std::stringstream json;
+    WriteJson(json, house, 2);
+    std::stringstream cbor;
+    WriteCbor(cbor, house);
+    printed << house.IsEqual(ReadJson(json).get()) << ' ' << house.IsEqual(ReadCbor(cbor).get())
+            << ' ';
+
+    // A folder of its own, as the consumer's builds may run at once.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("house-consumer-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(folder);
+    SaveJsonFile(folder / "house.json", house);
+    SaveCborFile(folder / "house.cbor", house);
+    printed << (LoadJsonFileAs<CHouse>(folder / "house.json") == house) << ' '
+            << house.IsEqual(LoadJsonFile(folder / "house.json").get()) << ' '
+            << (LoadCborFileAs<CHouse>(folder / "house.cbor") == house) << ' '
+            << house.IsEqual(LoadCborFile(folder / "house.cbor").get()) << '\n';
+    std::filesystem::remove_all(folder);
+}
+
 #if defined(HOUSE_CONSUMER_JSON)
 // A program's own nlohmann document holding a house.
 void PrintJsonHooks(std::ostream& printed)
@@ -168,6 +219,7 @@ int main()
     PrintFarInstants(printed);
     PrintJsonText(printed);
     PrintCbor(printed);
+    PrintStreamsAndFiles(printed);
 #if defined(HOUSE_CONSUMER_JSON)
     PrintJsonHooks(printed);
 #endif
@@ -190,6 +242,8 @@ int main()
         "01.01.2100 - 00:00:00 1\n"
         "183 1 CCashOffice /class 45\n"
         "134 1 CCashOffice /class 7\n"
+        "1 2 184  CRoom 1 1 CRoom 134 1\n"
+        "1 1 1 1 1 1\n"
 #if defined(HOUSE_CONSUMER_JSON)
         "1\n"
 #endif

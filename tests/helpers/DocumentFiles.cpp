@@ -10,6 +10,7 @@
 // Usage: house_document_files FOLDER
 #include "model/Cbor.h"
 #include "model/JsonText.h"
+#include "model/document/Descriptions.h"
 
 #include "TestObjects.h"
 

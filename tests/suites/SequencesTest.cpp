@@ -4,6 +4,8 @@
 #include "DocumentForms.h"
 #include "TestObjects.h"
 
+#include "model/files/StreamBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
