@@ -40,6 +40,8 @@ class HOUSE_MODEL_EXPORT CCborError : public CReadError {
 public:
     CCborError(const CCborError&) noexcept = default;
     CCborError& operator=(const CCborError&) noexcept = default;
+    CCborError(CCborError&&) noexcept = default;
+    CCborError& operator=(CCborError&&) noexcept = default;
     ~CCborError() override;
 
 private:

@@ -62,6 +62,8 @@ public:
 
     CJsonError(const CJsonError&) noexcept = default;
     CJsonError& operator=(const CJsonError&) noexcept = default;
+    CJsonError(CJsonError&&) noexcept = default;
+    CJsonError& operator=(CJsonError&&) noexcept = default;
     ~CJsonError() override;
 
 private:

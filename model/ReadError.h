@@ -28,6 +28,8 @@ class HOUSE_MODEL_EXPORT CReadError : public std::runtime_error {
 public:
     CReadError(const CReadError&) noexcept = default;
     CReadError& operator=(const CReadError&) noexcept = default;
+    CReadError(CReadError&&) noexcept = default;
+    CReadError& operator=(CReadError&&) noexcept = default;
     ~CReadError() override;
 
     // The JSON Pointer of the value being read when the refusal came, "" for

@@ -120,14 +120,24 @@ template <> struct Description<CHouse> {
     }
 };
 
+// Calls `write` with the object as a `Class`, where that is its run-time
+// class; false where it is not.
+template <typename Class, typename Write>
+bool WriteIfExactly(const CBasicClass& object, const Write& write)
+{
+    if (typeid(object) != typeid(Class)) {
+        return false;
+    }
+    write(dynamic_cast<const Class&>(object));
+    return true;
+}
+
 // Calls `write` with the object as its own run-time class, where that is one
 // of the list's; false where it is none (a class derived from one of them).
 template <typename Write, typename... Classes>
 bool AsItsClass(const CBasicClass& object, const Write& write, ClassList<Classes...> /*classes*/)
 {
-    return ((typeid(object) == typeid(Classes) &&
-             (write(dynamic_cast<const Classes&>(object)), true)) ||
-            ...);
+    return (WriteIfExactly<Classes>(object, write) || ...);
 }
 
 // An object read as one of several classes, owned through the common base.
