@@ -275,7 +275,7 @@ std::vector<uint8_t> DirectCbor(const CHouse& house)
 {
     std::vector<uint8_t> bytes;
     bytes.reserve(cborHead.size() + 9 + house.GetRoomCount() * 23 + cborDate.size() + 5 +
-                  5 * (7 + 5) + cborVersion.size());
+                  std::size_t{5} * (7 + 5) + cborVersion.size());
     AppendFixed<cborHead.size()>(bytes, cborHead);
     AppendHead(bytes, 4, house.GetRoomCount());
     for (const CRoom& room : house.GetRooms()) {
@@ -353,7 +353,7 @@ std::string PlainJson(const CHouse& house)
                                       R"("object":{"dateOfFoundation":{"day":)";
     const CDate& date = house.GetDateOfFoundation();
     std::string text;
-    text.reserve(head.size() + 6 * 10 + 50 + house.GetRoomCount() * 45);
+    text.reserve(head.size() + std::size_t{6} * 10 + 50 + house.GetRoomCount() * 45);
     text.append(head);
     AppendDigits(text, date.GetDay());
     text.append(R"(,"month":)");
@@ -401,9 +401,11 @@ bool CSimdjsonHouseReader::RunsHere() noexcept
 {
     // The instructions of simdjson's haswell kernel, which SimdjsonHouse.cpp
     // is compiled for.
-    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
-           __builtin_cpu_supports("bmi2") != 0 && __builtin_cpu_supports("pclmul") != 0 &&
-           __builtin_cpu_supports("lzcnt") != 0 && __builtin_cpu_supports("popcnt") != 0;
+    // (LZCNT, which clang cannot ask for, comes with every CPU that has
+    // AVX2 and BMI2.)
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("pclmul") &&
+           __builtin_cpu_supports("popcnt");
 }
 
 namespace {
@@ -478,9 +480,11 @@ void WriteBaseline(benchmark::State& state)
         state.SkipWithError("the tree does not dump the house's text");
         return;
     }
+    const AllocationsPerIteration allocations;
     for ([[maybe_unused]] auto iteration : state) {
         benchmark::DoNotOptimize(tree.dump());
     }
+    allocations.Report(state, "allocs_per_write");
 }
 
 void FromStringModel(benchmark::State& state)

@@ -73,6 +73,32 @@ std::optional<CDate> ReadDate(ondemand::value& value)
     return CDate(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
 }
 
+bool ReadRoom(ondemand::object& room, CHouse::RoomList& rooms)
+{
+    int32_t number = 0;
+    int32_t area = 0;
+    bool seenNumber = false;
+    bool seenArea = false;
+    for (auto member : room) {
+        ondemand::field field;
+        if (std::move(member).get(field) != simdjson::SUCCESS) {
+            return false;
+        }
+        const ondemand::raw_json_string key = field.key();
+        bool& seen = key == "number" ? seenNumber : seenArea;
+        if ((!(key == "number") && !(key == "area")) || seen ||
+            !ReadInteger(field.value(), key == "number" ? number : area)) {
+            return false;
+        }
+        seen = true;
+    }
+    if (!seenNumber || !seenArea) {
+        return false;
+    }
+    rooms.emplace_back(number, area);
+    return true;
+}
+
 bool ReadRooms(ondemand::value& value, CHouse::RoomList& rooms)
 {
     ondemand::array array;
@@ -81,37 +107,9 @@ bool ReadRooms(ondemand::value& value, CHouse::RoomList& rooms)
     }
     for (auto element : array) {
         ondemand::object room;
-        if (element.get_object().get(room) != simdjson::SUCCESS) {
+        if (element.get_object().get(room) != simdjson::SUCCESS || !ReadRoom(room, rooms)) {
             return false;
         }
-        int32_t number = 0;
-        int32_t area = 0;
-        bool seenNumber = false;
-        bool seenArea = false;
-        for (auto member : room) {
-            ondemand::field field;
-            if (std::move(member).get(field) != simdjson::SUCCESS) {
-                return false;
-            }
-            const ondemand::raw_json_string key = field.key();
-            if (key == "number" && !seenNumber) {
-                seenNumber = ReadInteger(field.value(), number);
-                if (!seenNumber) {
-                    return false;
-                }
-            } else if (key == "area" && !seenArea) {
-                seenArea = ReadInteger(field.value(), area);
-                if (!seenArea) {
-                    return false;
-                }
-            } else {
-                return false;
-            }
-        }
-        if (!seenNumber || !seenArea) {
-            return false;
-        }
-        rooms.emplace_back(number, area);
     }
     return true;
 }
@@ -158,6 +156,43 @@ bool IsText(ondemand::value& value, std::string_view expected)
     return value.get_string().get(text) == simdjson::SUCCESS && text == expected;
 }
 
+bool IsVersion(ondemand::value& value)
+{
+    uint64_t version = 0;
+    return value.get_uint64().get(version) == simdjson::SUCCESS && version == 1;
+}
+
+// The envelope's members seen so far.
+struct Envelope {
+    bool format = false;
+    bool version = false;
+    bool klass = false;
+    std::optional<CHouse> house;
+};
+
+// Takes one of the envelope's members; false where it refuses it.
+bool TakeMember(ondemand::field& field, Envelope& envelope)
+{
+    const ondemand::raw_json_string key = field.key();
+    if (key == "format" && !envelope.format) {
+        envelope.format = IsText(field.value(), "house-object");
+        return envelope.format;
+    }
+    if (key == "version" && !envelope.version) {
+        envelope.version = IsVersion(field.value());
+        return envelope.version;
+    }
+    if (key == "class" && !envelope.klass) {
+        envelope.klass = IsText(field.value(), "CHouse");
+        return envelope.klass;
+    }
+    if (key == "object" && !envelope.house) {
+        envelope.house = ReadHouse(field.value());
+        return envelope.house.has_value();
+    }
+    return false;
+}
+
 // A house's document read with simdjson's On-Demand API, as strictly as
 // FromJsonAs<CHouse> reads it: the envelope's format, version and class, then
 // the house built through the library's FromRooms.
@@ -165,54 +200,25 @@ std::optional<CHouse> ReadWithSimdjson(ondemand::parser& parser,
                                        const simdjson::padded_string& text)
 {
     ondemand::document document;
-    ondemand::object envelope;
+    ondemand::object object;
     if (parser.iterate(text).get(document) != simdjson::SUCCESS ||
-        document.get_object().get(envelope) != simdjson::SUCCESS) {
+        document.get_object().get(object) != simdjson::SUCCESS) {
         return std::nullopt;
     }
-    bool seenFormat = false;
-    bool seenVersion = false;
-    bool seenClass = false;
-    std::optional<CHouse> house;
-    for (auto member : envelope) {
+    Envelope envelope;
+    for (auto member : object) {
         ondemand::field field;
-        if (std::move(member).get(field) != simdjson::SUCCESS) {
-            return std::nullopt;
-        }
-        const ondemand::raw_json_string key = field.key();
-        uint64_t version = 0;
-        if (key == "format" && !seenFormat) {
-            seenFormat = IsText(field.value(), "house-object");
-            if (!seenFormat) {
-                return std::nullopt;
-            }
-        } else if (key == "version" && !seenVersion) {
-            seenVersion =
-                field.value().get_uint64().get(version) == simdjson::SUCCESS && version == 1;
-            if (!seenVersion) {
-                return std::nullopt;
-            }
-        } else if (key == "class" && !seenClass) {
-            seenClass = IsText(field.value(), "CHouse");
-            if (!seenClass) {
-                return std::nullopt;
-            }
-        } else if (key == "object" && !house) {
-            house = ReadHouse(field.value());
-            if (!house) {
-                return std::nullopt;
-            }
-        } else {
+        if (std::move(member).get(field) != simdjson::SUCCESS || !TakeMember(field, envelope)) {
             return std::nullopt;
         }
     }
     // Nothing may follow the envelope: at its end, the document has no
     // location left.
-    if (!seenFormat || !seenVersion || !seenClass || !house ||
+    if (!envelope.format || !envelope.version || !envelope.klass ||
         document.current_location().error() != simdjson::OUT_OF_BOUNDS) {
         return std::nullopt;
     }
-    return house;
+    return std::move(envelope.house);
 }
 
 } // namespace

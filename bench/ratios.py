@@ -84,7 +84,8 @@ def main():
             continue
         ratio = model["real_time"] / baseline["real_time"]
         unit = model["time_unit"]
-        counters = " ".join(f"{key}={model[key]:g}/{baseline.get(key, 0):g}"
+        counters = " ".join(f"{key}={model[key]:g}/"
+                            + (f"{baseline[key]:g}" if key in baseline else "-")
                             for key in COUNTERS if key in model)
         print(f"{area + '/' + case:<24} {''.join(argument):>8} "
               f"{model['real_time']:>9.1f} {unit} {baseline['real_time']:>9.1f} {unit} "
