@@ -73,6 +73,8 @@ std::optional<CDate> ReadDate(ondemand::value& value)
     return CDate(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
 }
 
+// Not const: iterating an On-Demand object moves it through the text.
+// cppcheck-suppress constParameter
 bool ReadRoom(ondemand::object& room, CHouse::RoomList& rooms)
 {
     int32_t number = 0;
