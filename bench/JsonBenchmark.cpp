@@ -44,6 +44,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -193,16 +194,6 @@ void CborWriteModel(benchmark::State& state)
     allocations.Report(state, "allocs_per_write");
 }
 
-// The bytes of a text, as CBOR's fixed bytes.
-template <std::size_t size> constexpr std::array<uint8_t, size> Fixed(std::string_view text)
-{
-    std::array<uint8_t, size> bytes{};
-    for (std::size_t index = 0; index < size; ++index) {
-        bytes.at(index) = static_cast<uint8_t>(text.at(index));
-    }
-    return bytes;
-}
-
 // The fixed bytes of ToCbor's house: the envelope's map (its keys in the
 // deterministic order: class, format, object, version) up to the rooms'
 // array, a room's map up to each integer, the date's map likewise, and the
@@ -235,66 +226,65 @@ constexpr std::array<std::string_view, 5> cborDateKeys = {"\x64"
 constexpr std::string_view cborVersion = "\x67"
                                          "version\x01";
 
-template <std::size_t size> void AppendFixed(std::vector<uint8_t>& bytes, std::string_view text)
+// Fixed bytes put through a pointer into room made beforehand.
+uint8_t* PutFixed(uint8_t* at, std::string_view bytes)
 {
-    const std::array<uint8_t, size> fixed = Fixed<size>(text);
-    bytes.insert(bytes.end(), fixed.begin(), fixed.end());
+    std::memcpy(at, bytes.data(), bytes.size());
+    return std::next(at, static_cast<std::ptrdiff_t>(bytes.size()));
 }
 
-// A head of the shortest length: the major type in the top three bits.
-void AppendHead(std::vector<uint8_t>& bytes, uint8_t major, uint64_t value)
+// A head of the shortest length: the major type in the top three bits, then
+// the value's bytes, most significant first.
+uint8_t* PutHead(uint8_t* at, uint8_t major, uint64_t value)
 {
     const auto type = static_cast<uint8_t>(major << 5U);
     if (value < 24) {
-        bytes.push_back(static_cast<uint8_t>(type | value));
-        return;
+        *at++ = static_cast<uint8_t>(type | value);
+        return at;
     }
     const unsigned length = value <= 0xFF ? 1 : value <= 0xFFFF ? 2 : value <= 0xFFFFFFFF ? 4 : 8;
-    bytes.push_back(static_cast<uint8_t>(type | (length == 1   ? 24U
-                                                 : length == 2 ? 25U
-                                                 : length == 4 ? 26U
-                                                               : 27U)));
+    *at++ = static_cast<uint8_t>(type | (length == 1   ? 24U
+                                         : length == 2 ? 25U
+                                         : length == 4 ? 26U
+                                                       : 27U));
     for (unsigned byte = length; byte > 0; --byte) {
-        bytes.push_back(static_cast<uint8_t>(value >> (8U * (byte - 1))));
+        *at++ = static_cast<uint8_t>(value >> (8U * (byte - 1)));
     }
+    return at;
 }
 
-void AppendInteger(std::vector<uint8_t>& bytes, int64_t value)
+uint8_t* PutInteger(uint8_t* at, int64_t value)
 {
-    if (value < 0) {
-        AppendHead(bytes, 1, static_cast<uint64_t>(-(value + 1)));
-    } else {
-        AppendHead(bytes, 0, static_cast<uint64_t>(value));
-    }
+    return value < 0 ? PutHead(at, 1, static_cast<uint64_t>(-(value + 1)))
+                     : PutHead(at, 0, static_cast<uint64_t>(value));
 }
 
 // The house's CBOR written directly, as a programmer who knows the layout
-// would: at most 23 bytes a room (a map of two keys, two integers of up to
-// five bytes each).
+// would: into bytes of the most its rooms can take (a map of two keys, two
+// integers of up to five bytes each: 23 a room), cut to what was written.
 std::vector<uint8_t> DirectCbor(const CHouse& house)
 {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(cborHead.size() + 9 + house.GetRoomCount() * 23 + cborDate.size() + 5 +
-                  std::size_t{5} * (7 + 5) + cborVersion.size());
-    AppendFixed<cborHead.size()>(bytes, cborHead);
-    AppendHead(bytes, 4, house.GetRoomCount());
+    std::vector<uint8_t> bytes(std::size_t{200} + house.GetRoomCount() * 23);
+    uint8_t* at = bytes.data();
+    at = PutFixed(at, cborHead);
+    at = PutHead(at, 4, house.GetRoomCount());
     for (const CRoom& room : house.GetRooms()) {
-        AppendFixed<cborArea.size()>(bytes, cborArea);
-        AppendInteger(bytes, room.GetArea());
-        AppendFixed<cborNumber.size()>(bytes, cborNumber);
-        AppendInteger(bytes, room.GetNumberOfRoom());
+        at = PutFixed(at, cborArea);
+        at = PutInteger(at, room.GetArea());
+        at = PutFixed(at, cborNumber);
+        at = PutInteger(at, room.GetNumberOfRoom());
     }
     const CDate& date = house.GetDateOfFoundation();
-    AppendFixed<cborDate.size()>(bytes, cborDate);
-    AppendHead(bytes, 0, date.GetDay());
+    at = PutFixed(at, cborDate);
+    at = PutHead(at, 0, date.GetDay());
     const std::array<uint32_t, 5> values = {date.GetHour(), date.GetYear(), date.GetMonth(),
                                             date.GetMinute(), date.GetSecond()};
     for (std::size_t index = 0; index < values.size(); ++index) {
-        const std::string_view key = cborDateKeys.at(index);
-        bytes.insert(bytes.end(), key.begin(), key.end());
-        AppendHead(bytes, 0, values.at(index));
+        at = PutFixed(at, cborDateKeys.at(index));
+        at = PutHead(at, 0, values.at(index));
     }
-    AppendFixed<cborVersion.size()>(bytes, cborVersion);
+    at = PutFixed(at, cborVersion);
+    bytes.resize(static_cast<std::size_t>(at - bytes.data()));
     return bytes;
 }
 
@@ -337,46 +327,56 @@ void WriteModel(benchmark::State& state)
     allocations.Report(state, "allocs_per_write");
 }
 
-template <typename Integer> void AppendDigits(std::string& text, Integer value)
+// Fixed bytes and integers put through a pointer into room made beforehand,
+// as a C programmer writes a layout known in advance: no check per piece.
+template <std::size_t size> char* Put(char* at, const char (&bytes)[size])
 {
-    std::array<char, 12> digits{};
-    const auto [end, error] = std::to_chars(digits.begin(), digits.end(), value);
-    text.append(digits.begin(), end);
+    std::memcpy(at, bytes, size - 1);
+    return std::next(at, size - 1);
 }
 
-// The house's compact JSON written plainly, as a programmer who knows the
-// layout would: at most 44 bytes a room (its fixed 22 and two integers of up
-// to 11 characters each, with the comma before it).
+template <typename Integer> char* PutDigits(char* at, Integer value)
+{
+    constexpr std::ptrdiff_t widest = 11;
+    return std::to_chars(at, std::next(at, widest), value).ptr;
+}
+
+// The house's compact JSON written plainly: into a text of the most bytes its
+// rooms can take (its fixed 22 and two integers of up to 11 characters each,
+// with the comma before it), cut to what was written.
 std::string PlainJson(const CHouse& house)
 {
-    constexpr std::string_view head = R"({"format":"house-object","version":1,"class":"CHouse",)"
-                                      R"("object":{"dateOfFoundation":{"day":)";
     const CDate& date = house.GetDateOfFoundation();
-    std::string text;
-    text.reserve(head.size() + std::size_t{6} * 10 + 50 + house.GetRoomCount() * 45);
-    text.append(head);
-    AppendDigits(text, date.GetDay());
-    text.append(R"(,"month":)");
-    AppendDigits(text, date.GetMonth());
-    text.append(R"(,"year":)");
-    AppendDigits(text, date.GetYear());
-    text.append(R"(,"hour":)");
-    AppendDigits(text, date.GetHour());
-    text.append(R"(,"minute":)");
-    AppendDigits(text, date.GetMinute());
-    text.append(R"(,"second":)");
-    AppendDigits(text, date.GetSecond());
-    text.append(R"(},"rooms":[)");
+    std::string text(std::size_t{200} + house.GetRoomCount() * 45, '\0');
+    char* at = text.data();
+    at = Put(at, R"({"format":"house-object","version":1,"class":"CHouse",)"
+                 R"("object":{"dateOfFoundation":{"day":)");
+    at = PutDigits(at, date.GetDay());
+    at = Put(at, R"(,"month":)");
+    at = PutDigits(at, date.GetMonth());
+    at = Put(at, R"(,"year":)");
+    at = PutDigits(at, date.GetYear());
+    at = Put(at, R"(,"hour":)");
+    at = PutDigits(at, date.GetHour());
+    at = Put(at, R"(,"minute":)");
+    at = PutDigits(at, date.GetMinute());
+    at = Put(at, R"(,"second":)");
+    at = PutDigits(at, date.GetSecond());
+    at = Put(at, R"(},"rooms":[)");
     bool first = true;
     for (const CRoom& room : house.GetRooms()) {
-        text.append(first ? R"({"number":)" : R"(,{"number":)");
+        if (!first) {
+            *at++ = ',';
+        }
         first = false;
-        AppendDigits(text, room.GetNumberOfRoom());
-        text.append(R"(,"area":)");
-        AppendDigits(text, room.GetArea());
-        text.push_back('}');
+        at = Put(at, R"({"number":)");
+        at = PutDigits(at, room.GetNumberOfRoom());
+        at = Put(at, R"(,"area":)");
+        at = PutDigits(at, room.GetArea());
+        *at++ = '}';
     }
-    text.append("]}}");
+    at = Put(at, "]}}");
+    text.resize(static_cast<std::size_t>(at - text.data()));
     return text;
 }
 
