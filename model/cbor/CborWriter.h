@@ -3,9 +3,11 @@
 // Writes an object's document in CBOR as the classes' descriptions say, in
 // the core deterministic encoding of RFC 8949 (section 4.2.1): the shortest
 // heads, definite lengths, each map's keys in the order of their encodings.
-// First into a sink that only counts the bytes, so that ToCbor knows their
-// number before it takes any memory for them, then into bytes of exactly that
-// number.
+// The bytes are counted from the integers' heads and the sets' sizes alone,
+// so that ToCbor knows their number before it takes any memory for them, then
+// written in one pass into bytes of exactly that number: fixed sequences
+// known at compile time (an object's map head and keys, the envelope around
+// the object) and the heads of the integers.
 
 #include "model/cbor/CborRefusal.h"
 #include "model/document/Descriptions.h"
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -106,151 +109,299 @@ template <typename Class, std::size_t member>
 inline constexpr auto encodedKey = EncodedKey<house_format::MemberNames<Class>().at(member).size()>(
     house_format::MemberNames<Class>().at(member));
 
-// Counts the bytes, in 64 bits even where size_t has 32.
-class CountingSink {
+// The head of a value known at compile time.
+template <Major major, uint64_t value> constexpr auto ConstantHead() noexcept
+{
+    std::array<uint8_t, HeadLength(value)> bytes{};
+    const auto type = static_cast<uint8_t>(static_cast<uint8_t>(major) << 5U);
+    if (bytes.size() == 1) {
+        bytes.at(0) = static_cast<uint8_t>(type | value);
+        return bytes;
+    }
+    // 24 to 27: one, two, four or eight bytes follow, the most significant
+    // first.
+    bytes.at(0) = static_cast<uint8_t>(type | (bytes.size() == 2   ? 24U
+                                               : bytes.size() == 3 ? 25U
+                                               : bytes.size() == 5 ? 26U
+                                                                   : 27U));
+    uint64_t rest = value;
+    for (std::size_t byte = bytes.size() - 1; byte > 0; --byte, rest >>= 8U) {
+        bytes.at(byte) = static_cast<uint8_t>(rest & 0xFFU);
+    }
+    return bytes;
+}
+
+// The bytes before the member at `position` of the class's map: the map's
+// head before the first, then the member's key.
+template <typename Class, std::size_t position> constexpr auto MemberOpening() noexcept
+{
+    constexpr auto head = ConstantHead<Major::Map, house_format::MemberCount<Class>()>();
+    constexpr auto& key = encodedKey<Class, MemberAt<Class, position>()>;
+    std::array<uint8_t, key.size() + (position == 0 ? head.size() : 0)> bytes{};
+    std::size_t at = 0;
+    if (position == 0) {
+        for (const uint8_t byte : head) {
+            bytes.at(at++) = byte;
+        }
+    }
+    for (const uint8_t byte : key) {
+        bytes.at(at++) = byte;
+    }
+    return bytes;
+}
+
+template <typename Class, std::size_t position>
+inline constexpr auto memberOpening = MemberOpening<Class, position>();
+
+// The envelope's members in the order of their keys' encodings, split at the
+// object: the bytes before it (the map's head and every member before, then
+// the object's key) and those after it, the same for every object of the
+// class.
+//   a4 65 "class" 65 "CRoom" 66 "format" 6c "house-object" 66 "object"
+//   67 "version" 01
+class EnvelopeBytes {
 public:
-    void Head(Major /*major*/, uint64_t value) noexcept { m_nSize += HeadLength(value); }
-    void Bytes(const uint8_t* /*first*/, std::size_t count) noexcept { m_nSize += count; }
-    void Text(std::string_view text) noexcept { m_nSize += text.size(); }
-    [[nodiscard]] uint64_t Size() const noexcept { return m_nSize; }
+    // The object's member in house_format::envelope.
+    static constexpr std::size_t object = 3;
 
-private:
-    uint64_t m_nSize = 0;
-};
-
-// Writes into bytes of the number counted. Were that number wrong, it would
-// throw rather than write past them.
-class ByteSink {
-public:
-    explicit ByteSink(std::size_t size) : m_bytes(size) {}
-
-    void Head(Major major, uint64_t value)
+    template <typename Class, bool before> static constexpr std::size_t Length() noexcept
     {
-        const std::size_t length = HeadLength(value);
-        auto at = Room(length);
-        const auto type = static_cast<uint8_t>(static_cast<uint8_t>(major) << 5U);
-        if (length == 1) {
-            *at = static_cast<uint8_t>(type | value);
-        } else {
-            // 24 to 27: one, two, four or eight bytes follow, the most
-            // significant first.
-            constexpr std::array<uint8_t, 10> information = {0, 0, 24, 25, 0, 26, 0, 0, 0, 27};
-            *at = static_cast<uint8_t>(type | information.at(length));
-            for (std::size_t byte = length - 1; byte > 0; --byte) {
-                *std::next(at, static_cast<std::ptrdiff_t>(byte)) = static_cast<uint8_t>(value);
-                value >>= 8U;
+        std::size_t length = before ? HeadLength(house_format::envelope.size()) : 0;
+        ForEach<before>([&length](std::size_t member) {
+            length += 1 + house_format::envelope.at(member).size();
+            if (member != object) {
+                length += ValueLength<Class>(member);
             }
+        });
+        return length;
+    }
+
+    template <typename Class, bool before> static constexpr auto Bytes() noexcept
+    {
+        std::array<uint8_t, Length<Class, before>()> bytes{};
+        std::size_t at = 0;
+        const auto put = [&bytes, &at](auto head, std::string_view text) {
+            for (const uint8_t byte : head) {
+                bytes.at(at++) = byte;
+            }
+            for (const char character : text) {
+                bytes.at(at++) = static_cast<uint8_t>(character);
+            }
+        };
+        if (before) {
+            put(ConstantHead<Major::Map, house_format::envelope.size()>(), "");
         }
-        m_nNext += length;
-    }
-
-    void Bytes(const uint8_t* first, std::size_t count)
-    {
-        std::copy_n(first, count, Room(count));
-        m_nNext += count;
-    }
-
-    void Text(std::string_view text)
-    {
-        std::transform(text.begin(), text.end(), Room(text.size()),
-                       [](char byte) { return static_cast<uint8_t>(byte); });
-        m_nNext += text.size();
-    }
-
-    [[nodiscard]] std::vector<uint8_t> Written() &&
-    {
-        if (m_nNext != m_bytes.size()) {
-            throw std::logic_error("ToCbor wrote fewer bytes than it counted");
-        }
-        return std::move(m_bytes);
+        ForEach<before>([&put](std::size_t member) {
+            put(std::array<uint8_t, 1>{TextHead(house_format::envelope.at(member))},
+                house_format::envelope.at(member));
+            if (member == 1) {
+                put(ConstantHead<Major::UnsignedInteger, house_format::formatVersion>(), "");
+            } else if (member != object) {
+                const std::string_view text = Text<Class>(member);
+                put(std::array<uint8_t, 1>{TextHead(text)}, text);
+            }
+        });
+        return bytes;
     }
 
 private:
-    std::vector<uint8_t>::iterator Room(std::size_t count)
+    static_assert(house_format::formatName.size() < 24 &&
+                      house_format::Description<CHouse>::name.size() < 24,
+                  "the envelope's strings have one-byte heads");
+
+    static constexpr uint8_t TextHead(std::string_view text) noexcept
     {
-        if (count > m_bytes.size() - m_nNext) {
-            throw std::logic_error("ToCbor wrote more bytes than it counted");
-        }
-        return std::next(m_bytes.begin(), static_cast<std::ptrdiff_t>(m_nNext));
+        return static_cast<uint8_t>(static_cast<uint8_t>(Major::TextString) << 5U | text.size());
     }
 
-    std::vector<uint8_t> m_bytes;
-    std::size_t m_nNext = 0;
+    // The string of member 0 or 2: the format's name, or the class's.
+    template <typename Class> static constexpr std::string_view Text(std::size_t member) noexcept
+    {
+        return member == 0 ? house_format::formatName : house_format::Description<Class>::name;
+    }
+
+    template <typename Class> static constexpr std::size_t ValueLength(std::size_t member) noexcept
+    {
+        return member == 1 ? HeadLength(house_format::formatVersion)
+                           : 1 + Text<Class>(member).size();
+    }
+
+    // Calls `visit` with each member before the object in the keys' order,
+    // its key included, or with each after it.
+    template <bool before, typename Visit> static constexpr void ForEach(const Visit& visit)
+    {
+        bool seen = false;
+        for (const std::size_t member : KeyOrder(house_format::envelope)) {
+            if (before != seen) {
+                visit(member);
+            }
+            seen = seen || member == object;
+        }
+    }
 };
 
-template <typename Sink, typename Integer> void WriteInteger(Sink& sink, Integer value)
+template <typename Class>
+inline constexpr auto envelopeBefore = EnvelopeBytes::Bytes<Class, true>();
+template <typename Class>
+inline constexpr auto envelopeAfter = EnvelopeBytes::Bytes<Class, false>();
+
+// An integer as a head: its major type and argument.
+struct IntegerHead {
+    Major major;
+    uint64_t argument;
+};
+
+template <typename Integer> constexpr IntegerHead HeadOf(Integer value) noexcept
 {
-    if (value < 0) {
-        // -1 - n is written as n: the magnitude less one.
-        sink.Head(Major::NegativeInteger, uint64_t{0} - static_cast<uint64_t>(value) - 1);
-    } else {
-        sink.Head(Major::UnsignedInteger, static_cast<uint64_t>(value));
+    if constexpr (std::is_signed_v<Integer>) {
+        if (value < 0) {
+            // -1 - n is written as n: the magnitude less one.
+            return {Major::NegativeInteger,
+                    static_cast<uint64_t>(-1 - static_cast<int64_t>(value))};
+        }
     }
+    return {Major::UnsignedInteger, static_cast<uint64_t>(value)};
 }
 
-template <typename Sink> void WriteText(Sink& sink, std::string_view text)
+using BytesAt = std::vector<uint8_t>::iterator;
+
+// Writes the shortest head of the argument at `at`, and gives its length.
+[[gnu::always_inline]] inline std::size_t PutHead(BytesAt at, Major major,
+                                                  uint64_t argument) noexcept
 {
-    sink.Head(Major::TextString, text.size());
-    sink.Text(text);
+    const auto type = static_cast<uint8_t>(static_cast<uint8_t>(major) << 5U);
+    if (argument < 24) {
+        *at = static_cast<uint8_t>(type | argument);
+        return 1;
+    }
+    // 24 to 27: one, two, four or eight bytes follow, the most significant
+    // first.
+    const auto [information, length] = argument <= 0xFF         ? std::pair{24U, std::size_t{2}}
+                                       : argument <= 0xFFFF     ? std::pair{25U, std::size_t{3}}
+                                       : argument <= 0xFFFFFFFF ? std::pair{26U, std::size_t{5}}
+                                                                : std::pair{27U, std::size_t{9}};
+    *at = static_cast<uint8_t>(type | information);
+    for (std::size_t byte = length - 1; byte > 0; --byte, argument >>= 8U) {
+        *std::next(at, static_cast<std::ptrdiff_t>(byte)) = static_cast<uint8_t>(argument);
+    }
+    return length;
 }
 
-template <typename Class, typename Sink> void WriteObject(Sink& sink, const Class& object);
+// The longest head of an integer of the type.
+template <typename Integer> constexpr std::size_t LongestHead() noexcept
+{
+    return std::max(HeadLength(HeadOf(std::numeric_limits<Integer>::min()).argument),
+                    HeadLength(HeadOf(std::numeric_limits<Integer>::max()).argument));
+}
 
-template <typename Value, typename Sink> void WriteValue(Sink& sink, const Value& value)
+template <typename Value> uint64_t EncodedLength(const Value& value) noexcept;
+
+template <typename Class, std::size_t... positions>
+uint64_t ObjectLength(const Class& object, std::index_sequence<positions...> /*keys*/) noexcept
+{
+    constexpr std::size_t fixed = (memberOpening<Class, positions>.size() + ...);
+    return fixed + (EncodedLength(std::invoke(std::get<MemberAt<Class, positions>()>(
+                                                  house_format::Description<Class>::members)
+                                                  .get,
+                                              object)) +
+                    ...);
+}
+
+// The number of bytes of a value, in 64 bits even where size_t has 32.
+template <typename Value> uint64_t EncodedLength(const Value& value) noexcept
 {
     if constexpr (std::is_integral_v<Value>) {
-        WriteInteger(sink, value);
+        return HeadLength(HeadOf(value).argument);
     } else if constexpr (house_format::IsSet<Value>::value) {
-        sink.Head(Major::Array, value.size());
+        uint64_t length = HeadLength(value.size());
         for (const auto& element : value) {
-            WriteObject(sink, element);
+            length += EncodedLength(element);
         }
+        return length;
     } else {
-        WriteObject(sink, value);
+        return ObjectLength(value, std::make_index_sequence<house_format::MemberCount<Value>()>());
     }
 }
 
-template <typename Class, typename Sink, std::size_t... positions>
-void WriteMembers(Sink& sink, const Class& object, std::index_sequence<positions...> /*keys*/)
+// Checks that `count` more bytes fit before `end`: were the number counted
+// wrong, ToCbor would throw rather than write past the bytes.
+[[gnu::always_inline]] inline void CheckRoom(BytesAt at, BytesAt end, std::size_t count)
 {
-    const auto write = [&sink, &object](const auto& key, const auto& member) {
-        sink.Bytes(key.data(), key.size());
-        WriteValue(sink, std::invoke(member.get, object));
-    };
-    (write(encodedKey<Class, MemberAt<Class, positions>()>,
-           std::get<MemberAt<Class, positions>()>(house_format::Description<Class>::members)),
+    if (count > static_cast<std::size_t>(end - at)) {
+        throw std::logic_error("ToCbor wrote more bytes than it counted");
+    }
+}
+
+template <std::size_t size>
+[[gnu::always_inline]] inline BytesAt PutBytes(BytesAt at, BytesAt end,
+                                               const std::array<uint8_t, size>& bytes)
+{
+    CheckRoom(at, end, size);
+    return std::copy(bytes.begin(), bytes.end(), at);
+}
+
+template <typename Value> BytesAt WriteValue(BytesAt at, BytesAt end, const Value& value);
+
+// An object all of whose members are integers: its room is checked once,
+// for its longest encoding (or, near the end, its exact one), and its bytes
+// follow as fixed sequences and heads.
+template <typename Class, std::size_t... positions>
+BytesAt WriteFlat(BytesAt at, BytesAt end, const Class& object,
+                  std::index_sequence<positions...> /*keys*/)
+{
+    const std::array<IntegerHead, sizeof...(positions)> heads = {HeadOf(std::invoke(
+        std::get<MemberAt<Class, positions>()>(house_format::Description<Class>::members).get,
+        object))...};
+    constexpr std::size_t fixed = (memberOpening<Class, positions>.size() + ...);
+    constexpr std::size_t longest =
+        fixed +
+        (LongestHead<house_format::MemberValue<Class, MemberAt<Class, positions>()>>() + ...);
+    if (static_cast<std::size_t>(end - at) < longest) {
+        CheckRoom(at, end, fixed + (HeadLength(std::get<positions>(heads).argument) + ...));
+    }
+    ((at = std::copy(memberOpening<Class, positions>.begin(), memberOpening<Class, positions>.end(),
+                     at),
+      at =
+          std::next(at, static_cast<std::ptrdiff_t>(PutHead(at, std::get<positions>(heads).major,
+                                                            std::get<positions>(heads).argument)))),
      ...);
+    return at;
 }
 
-template <typename Class, typename Sink> void WriteObject(Sink& sink, const Class& object)
+template <typename Class, std::size_t... positions>
+BytesAt WriteObject(BytesAt at, BytesAt end, const Class& object,
+                    std::index_sequence<positions...> keys)
 {
-    constexpr std::size_t count = house_format::MemberCount<Class>();
-    sink.Head(Major::Map, count);
-    WriteMembers(sink, object, std::make_index_sequence<count>());
+    if constexpr (house_format::IsFlat<Class>()) {
+        return WriteFlat(at, end, object, keys);
+    } else {
+        ((at = PutBytes(at, end, memberOpening<Class, positions>),
+          at = WriteValue(at, end,
+                          std::invoke(std::get<MemberAt<Class, positions>()>(
+                                          house_format::Description<Class>::members)
+                                          .get,
+                                      object))),
+         ...);
+        return at;
+    }
 }
 
-// The whole document of an object of the class: the envelope's keys in the
-// order of their encodings, "class" before "object" among them.
-template <typename Class, typename Sink> void WriteDocument(Sink& sink, const Class& object)
+template <typename Value> BytesAt WriteValue(BytesAt at, BytesAt end, const Value& value)
 {
-    using house_format::envelope;
-    sink.Head(Major::Map, envelope.size());
-    for (const std::size_t member : KeyOrder(envelope)) {
-        WriteText(sink, envelope.at(member));
-        switch (member) {
-        case 0:
-            WriteText(sink, house_format::formatName);
-            break;
-        case 1:
-            WriteInteger(sink, house_format::formatVersion);
-            break;
-        case 2:
-            WriteText(sink, house_format::Description<Class>::name);
-            break;
-        default:
-            WriteObject(sink, object);
-            break;
+    if constexpr (std::is_integral_v<Value>) {
+        const IntegerHead head = HeadOf(value);
+        CheckRoom(at, end, HeadLength(head.argument));
+        return std::next(at, static_cast<std::ptrdiff_t>(PutHead(at, head.major, head.argument)));
+    } else if constexpr (house_format::IsSet<Value>::value) {
+        CheckRoom(at, end, HeadLength(value.size()));
+        at = std::next(at, static_cast<std::ptrdiff_t>(PutHead(at, Major::Array, value.size())));
+        for (const auto& element : value) {
+            at = WriteValue(at, end, element);
         }
+        return at;
+    } else {
+        return WriteObject(at, end, value,
+                           std::make_index_sequence<house_format::MemberCount<Value>()>());
     }
 }
 
@@ -258,15 +409,21 @@ template <typename Class, typename Sink> void WriteDocument(Sink& sink, const Cl
 // that a document the reader would refuse is never made.
 template <typename Class> std::vector<uint8_t> DocumentBytes(const Class& object)
 {
-    CountingSink counter;
-    WriteDocument(counter, object);
-    if (counter.Size() > cborSizeLimit) {
+    constexpr auto& before = envelopeBefore<Class>;
+    constexpr auto& after = envelopeAfter<Class>;
+    const uint64_t size = before.size() + EncodedLength(object) + after.size();
+    if (size > cborSizeLimit) {
         throw Refusal::OfObject("", "the document would be longer than the reader's limit of " +
                                         std::to_string(cborSizeLimit) + " bytes");
     }
-    ByteSink bytes(static_cast<std::size_t>(counter.Size()));
-    WriteDocument(bytes, object);
-    return std::move(bytes).Written();
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+    auto at = std::copy(before.begin(), before.end(), bytes.begin());
+    at = WriteValue(at, bytes.end(), object);
+    at = PutBytes(at, bytes.end(), after);
+    if (at != bytes.end()) {
+        throw std::logic_error("ToCbor wrote fewer bytes than it counted");
+    }
+    return bytes;
 }
 
 } // namespace house_cbor

@@ -1,9 +1,12 @@
 #pragma once
 
 // Writes an object's document as the classes' descriptions say, byte for
-// byte as nlohmann's dump does, compact or indented: first into a sink that
-// only counts the bytes, so that ToJson knows a text's length before it
-// takes any memory for it, then into a text of exactly that length.
+// byte as nlohmann's dump does, compact or indented. Either way ToJson knows a
+// text's length before it takes any memory for it, and then makes a text of
+// exactly that length: a compact text is counted from the integers' digits
+// alone, and written in one pass of fixed byte sequences known at compile
+// time and the integers' digits; an indented one is counted by a sink that
+// only counts, then written by the same writer.
 
 #include "model/document/Descriptions.h"
 #include "model/json/JsonRefusal.h"
@@ -36,6 +39,8 @@ constexpr std::make_unsigned_t<Integer> MagnitudeOf(Integer value) noexcept
                      : static_cast<Magnitude>(value);
 }
 
+// Compared a step at a time, which the processor predicts well for the
+// lengths of a document's integers, most alike.
 template <typename Integer> constexpr std::size_t DecimalLength(Integer value) noexcept
 {
     std::size_t length = value < 0 ? 1U : 0U;
@@ -67,6 +72,42 @@ template <typename Class, std::size_t index> constexpr auto CompactKey() noexcep
 
 template <typename Class, std::size_t index>
 inline constexpr auto compactKey = CompactKey<Class, index>();
+
+// "00" to "99", each pair at twice its value.
+inline constexpr std::array<char, 200> digitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t value = 0; value < 100; ++value) {
+        pairs.at(2 * value) = static_cast<char>('0' + value / 10);
+        pairs.at(2 * value + 1) = static_cast<char>('0' + value % 10);
+    }
+    return pairs;
+}();
+
+// Writes the integer's `length` characters, its DecimalLength, from `first`:
+// from its last digit back, two digits at a time.
+template <typename Integer>
+[[gnu::always_inline]] inline void PutDecimal(std::string::iterator first, std::size_t length,
+                                              Integer value) noexcept
+{
+    auto digit = std::next(first, static_cast<std::ptrdiff_t>(length));
+    auto rest = MagnitudeOf(value);
+    for (; rest >= 100; rest /= 100) {
+        digit = std::prev(digit, 2);
+        std::copy_n(std::next(digitPairs.begin(), 2 * static_cast<std::ptrdiff_t>(rest % 100)), 2,
+                    digit);
+    }
+    if (rest >= 10) {
+        digit = std::prev(digit, 2);
+        std::copy_n(std::next(digitPairs.begin(), 2 * static_cast<std::ptrdiff_t>(rest)), 2, digit);
+    } else {
+        *--digit = static_cast<char>('0' + rest);
+    }
+    if constexpr (std::is_signed_v<Integer>) {
+        if (value < 0) {
+            *--digit = '-';
+        }
+    }
+}
 
 // Counts the bytes of a text, in 64 bits even where size_t has 32: no object
 // that fits in memory writes more.
@@ -113,27 +154,10 @@ public:
         m_nNext += count;
     }
 
-    // Written from its last digit back, two digits at a time.
     template <typename Integer> void Number(Integer value)
     {
         const std::size_t length = DecimalLength(value);
-        auto digit = std::next(Room(length), static_cast<std::ptrdiff_t>(length));
-        auto rest = MagnitudeOf(value);
-        for (; rest >= 100; rest /= 100) {
-            const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
-            *--digit = digitPairs.at(pair + 1);
-            *--digit = digitPairs.at(pair);
-        }
-        if (rest >= 10) {
-            const std::size_t pair = 2 * static_cast<std::size_t>(rest);
-            *--digit = digitPairs.at(pair + 1);
-            *--digit = digitPairs.at(pair);
-        } else {
-            *--digit = static_cast<char>('0' + rest);
-        }
-        if (value < 0) {
-            *--digit = '-';
-        }
+        PutDecimal(Room(length), length, value);
         m_nNext += length;
     }
 
@@ -160,16 +184,6 @@ private:
     {
         throw std::logic_error("ToJson wrote more bytes than it counted");
     }
-
-    // "00" to "99", each pair at twice its value.
-    static constexpr std::array<char, 200> digitPairs = [] {
-        std::array<char, 200> pairs{};
-        for (std::size_t value = 0; value < 100; ++value) {
-            pairs.at(2 * value) = static_cast<char>('0' + value / 10);
-            pairs.at(2 * value + 1) = static_cast<char>('0' + value % 10);
-        }
-        return pairs;
-    }();
 
     std::string m_strText;
     std::size_t m_nNext = 0;
@@ -219,23 +233,6 @@ public:
 
     template <typename Integer> void Number(Integer value) { m_sink.Number(value); }
 
-    [[nodiscard]] bool Compact() const noexcept { return m_nIndent < 0; }
-
-    // A flat object (see house_format::IsFlat) in a compact text: its bytes are known but
-    // for the integers, and go to the sink a piece at a time.
-    template <typename Class, std::size_t... indices>
-    void FlatObject(const Class& object, std::index_sequence<indices...> /*members*/)
-    {
-        constexpr std::array<char, 1> open = {'{'};
-        constexpr std::array<char, 1> close = {'}'};
-        m_sink.Bytes(open);
-        ((m_sink.Bytes(compactKey<Class, indices>),
-          m_sink.Number(std::invoke(
-              std::get<indices>(house_format::Description<Class>::members).get, object))),
-         ...);
-        m_sink.Bytes(close);
-    }
-
     // A string of the format's own, which needs no escaping.
     void String(std::string_view text)
     {
@@ -281,13 +278,6 @@ template <typename Value, typename Sink> void WriteValue(Writer<Sink>& writer, c
 
 template <typename Class, typename Sink> void WriteObject(Writer<Sink>& writer, const Class& object)
 {
-    if constexpr (house_format::IsFlat<Class>()) {
-        if (writer.Compact()) {
-            writer.FlatObject(object,
-                              std::make_index_sequence<house_format::MemberCount<Class>()>());
-            return;
-        }
-    }
     writer.Open("{");
     std::size_t index = 0;
     std::apply(
@@ -317,10 +307,251 @@ void WriteDocument(Writer<Sink>& writer, const Class& object)
     writer.Close("}", false);
 }
 
+// ---------------------------------------------------------------------------
+// The compact text: counted from the integers' digits, then written in one
+// pass into a text of that length, held by iterators in locals so that the
+// compiler need not reload them after every byte it stores.
+
+using TextAt = std::string::iterator;
+
+// The bytes before the member `index` of an object in a compact text: the
+// object's brace before its first member, else a comma, then the key and
+// its colon.
+template <typename Class, std::size_t index> constexpr auto MemberOpening() noexcept
+{
+    constexpr auto key = compactKey<Class, index>;
+    std::array<char, key.size() + (index == 0 ? 1 : 0)> bytes{};
+    std::size_t at = 0;
+    if (index == 0) {
+        bytes.at(at++) = '{';
+    }
+    for (const char character : key) {
+        bytes.at(at++) = character;
+    }
+    return bytes;
+}
+
+template <typename Class, std::size_t index>
+inline constexpr auto memberOpening = MemberOpening<Class, index>();
+
+// The format's version in decimal.
+inline constexpr auto versionDigits = [] {
+    std::array<char, DecimalLength(house_format::formatVersion)> digits{};
+    auto rest = house_format::formatVersion;
+    for (std::size_t at = digits.size(); at > 0; rest /= 10) {
+        digits.at(--at) = static_cast<char>('0' + rest % 10);
+    }
+    return digits;
+}();
+
+// The bytes of a compact document before its object, the same for every
+// object of the class:
+//   {"format":"house-object","version":1,"class":"CRoom","object":
+template <typename Class> constexpr auto EnvelopePrefix() noexcept
+{
+    using house_format::envelope;
+    constexpr std::array<std::string_view, 15> pieces = {
+        "{\"",   envelope.at(0),
+        "\":\"", house_format::formatName,
+        "\",\"", envelope.at(1),
+        "\":",   std::string_view(versionDigits.data(), versionDigits.size()),
+        ",\"",   envelope.at(2),
+        "\":\"", house_format::Description<Class>::name,
+        "\",\"", envelope.at(3),
+        "\":"};
+    constexpr std::size_t size = [&pieces] {
+        std::size_t total = 0;
+        for (const std::string_view piece : pieces) {
+            total += piece.size();
+        }
+        return total;
+    }();
+    std::array<char, size> bytes{};
+    std::size_t at = 0;
+    for (const std::string_view piece : pieces) {
+        for (const char character : piece) {
+            bytes.at(at++) = character;
+        }
+    }
+    return bytes;
+}
+
+template <typename Class> inline constexpr auto envelopePrefix = EnvelopePrefix<Class>();
+
+template <typename Value> uint64_t CompactLength(const Value& value);
+
+template <typename Class, std::size_t... indices>
+uint64_t CompactObjectLength(const Class& object, std::index_sequence<indices...> /*members*/)
+{
+    constexpr std::size_t fixed = (memberOpening<Class, indices>.size() + ...) + 1;
+    return fixed + (CompactLength(std::invoke(
+                        std::get<indices>(house_format::Description<Class>::members).get, object)) +
+                    ...);
+}
+
+// The length of a value in a compact text, in 64 bits even where size_t has
+// 32: no object that fits in memory writes more.
+template <typename Value> uint64_t CompactLength(const Value& value)
+{
+    if constexpr (std::is_integral_v<Value>) {
+        return DecimalLength(value);
+    } else if constexpr (house_format::IsSet<Value>::value) {
+        // The brackets, and a comma between two elements.
+        uint64_t length = value.empty() ? 2 : uint64_t{value.size()} + 1;
+        for (const auto& element : value) {
+            length += CompactLength(element);
+        }
+        return length;
+    } else {
+        return CompactObjectLength(value,
+                                   std::make_index_sequence<house_format::MemberCount<Value>()>());
+    }
+}
+
+// Checks that `count` more bytes fit before `end`: were the length counted
+// wrong, ToJson would throw rather than write past the text.
+[[gnu::always_inline]] inline void CheckRoom(TextAt at, TextAt end, std::size_t count)
+{
+    if (count > static_cast<std::size_t>(end - at)) {
+        throw std::logic_error("ToJson wrote more bytes than it counted");
+    }
+}
+
+template <std::size_t size>
+[[gnu::always_inline]] inline TextAt PutBytes(TextAt at, TextAt end,
+                                              const std::array<char, size>& bytes)
+{
+    CheckRoom(at, end, size);
+    return std::copy(bytes.begin(), bytes.end(), at);
+}
+
+[[gnu::always_inline]] inline TextAt PutByte(TextAt at, TextAt end, char byte)
+{
+    CheckRoom(at, end, 1);
+    *at = byte;
+    return std::next(at);
+}
+
+template <typename Value> TextAt WriteCompact(TextAt at, TextAt end, const Value& value);
+
+// The longest decimal of an integer of the type.
+template <typename Integer> constexpr std::size_t LongestDecimal() noexcept
+{
+    return std::max(DecimalLength(std::numeric_limits<Integer>::min()),
+                    DecimalLength(std::numeric_limits<Integer>::max()));
+}
+
+// Writes the integer at `at` and gives the place after it.
+template <typename Integer>
+[[gnu::always_inline]] inline TextAt PutInteger(TextAt at, Integer value)
+{
+    const std::size_t length = DecimalLength(value);
+    PutDecimal(at, length, value);
+    return std::next(at, static_cast<std::ptrdiff_t>(length));
+}
+
+// A flat object (see house_format::IsFlat), after a comma where `comma`
+// says: its room is checked once, for its longest text (or, near the end,
+// its exact one), and its bytes follow as fixed sequences and digits.
+template <bool comma, typename Class, std::size_t... indices>
+TextAt WriteFlat(TextAt at, TextAt end, const Class& object,
+                 std::index_sequence<indices...> /*members*/)
+{
+    const auto values = std::make_tuple(
+        std::invoke(std::get<indices>(house_format::Description<Class>::members).get, object)...);
+    constexpr std::size_t fixed = (comma ? 2 : 1) + (memberOpening<Class, indices>.size() + ...);
+    constexpr std::size_t longest =
+        fixed + (LongestDecimal<house_format::MemberValue<Class, indices>>() + ...);
+    if (static_cast<std::size_t>(end - at) < longest) {
+        CheckRoom(at, end, fixed + (DecimalLength(std::get<indices>(values)) + ...));
+    }
+    if (comma) {
+        *at++ = ',';
+    }
+    ((at =
+          std::copy(memberOpening<Class, indices>.begin(), memberOpening<Class, indices>.end(), at),
+      at = PutInteger(at, std::get<indices>(values))),
+     ...);
+    *at++ = '}';
+    return at;
+}
+
+template <bool comma, typename Class, std::size_t... indices>
+TextAt WriteCompactObject(TextAt at, TextAt end, const Class& object,
+                          std::index_sequence<indices...> members)
+{
+    if constexpr (house_format::IsFlat<Class>()) {
+        return WriteFlat<comma>(at, end, object, members);
+    } else {
+        if (comma) {
+            at = PutByte(at, end, ',');
+        }
+        ((at = PutBytes(at, end, memberOpening<Class, indices>),
+          at = WriteCompact(
+              at, end,
+              std::invoke(std::get<indices>(house_format::Description<Class>::members).get,
+                          object))),
+         ...);
+        return PutByte(at, end, '}');
+    }
+}
+
+template <bool comma, typename Class>
+TextAt WriteCompactObject(TextAt at, TextAt end, const Class& object)
+{
+    return WriteCompactObject<comma>(
+        at, end, object, std::make_index_sequence<house_format::MemberCount<Class>()>());
+}
+
+template <typename Value> TextAt WriteCompact(TextAt at, TextAt end, const Value& value)
+{
+    if constexpr (std::is_integral_v<Value>) {
+        const std::size_t length = DecimalLength(value);
+        CheckRoom(at, end, length);
+        PutDecimal(at, length, value);
+        return std::next(at, static_cast<std::ptrdiff_t>(length));
+    } else if constexpr (house_format::IsSet<Value>::value) {
+        at = PutByte(at, end, '[');
+        auto element = value.begin();
+        if (element != value.end()) {
+            at = WriteCompactObject<false>(at, end, *element);
+            for (++element; element != value.end(); ++element) {
+                at = WriteCompactObject<true>(at, end, *element);
+            }
+        }
+        return PutByte(at, end, ']');
+    } else {
+        return WriteCompactObject<false>(at, end, value);
+    }
+}
+
+// The compact text of the document of an object of the class, its length
+// counted before any memory is taken for it.
+template <typename Class> std::string CompactText(const Class& object)
+{
+    constexpr auto& prefix = envelopePrefix<Class>;
+    const uint64_t length = prefix.size() + CompactLength(object) + 1;
+    if (length > jsonTextLimit) {
+        throw Refusal::OfValue("", "the text would be longer than the readers' limit of " +
+                                       std::to_string(jsonTextLimit) + " bytes");
+    }
+    std::string text(static_cast<std::size_t>(length), '\0');
+    auto at = std::copy(prefix.begin(), prefix.end(), text.begin());
+    at = WriteCompact(at, text.end(), object);
+    at = PutByte(at, text.end(), '}');
+    if (at != text.end()) {
+        throw std::logic_error("ToJson wrote fewer bytes than it counted");
+    }
+    return text;
+}
+
 // The text of the document of an object of the class, measured first, so
 // that a text the readers would refuse is never made.
 template <typename Class> std::string DocumentText(const Class& object, int indent)
 {
+    if (indent < 0) {
+        return CompactText(object);
+    }
     CountingSink counter;
     Writer<CountingSink> measuring(indent, counter);
     WriteDocument(measuring, object);

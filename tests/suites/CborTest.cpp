@@ -115,6 +115,55 @@ TEST(CborTest, WritesTheFormatsDocuments)
               std::string::npos);
 }
 
+// Objects whose integers all take their longest heads, between and after
+// short ones, write exactly their bytes, in a block of exactly their number:
+// the writer checks its room once per object, for the object's longest
+// encoding, and exactly near the end.
+TEST(CborTest, WritesTheLongestHeadsExactlyInBytesOfTheirNumber)
+{
+    const CDate widest(lastUnsigned, lastUnsigned, lastUnsigned, lastUnsigned, lastUnsigned,
+                       lastUnsigned);
+    CHouse house(widest);
+    for (const auto& [roomNumber, roomArea] :
+         std::vector<std::pair<int32_t, int32_t>>{{firstSigned, firstSigned},
+                                                  {0, 0},
+                                                  {firstSigned, lastSigned},
+                                                  {lastSigned, firstSigned}}) {
+        ASSERT_TRUE(house.AddRoom(CRoom(roomNumber, roomArea)));
+    }
+    const CRoom room(firstSigned, firstSigned);
+    const CCashOffice office(firstSigned, firstSigned, firstSigned);
+    const auto document = [](const std::string& classHex, const std::string& objectHex) {
+        return "a4 65 636c617373 " + classHex + " 66 666f726d6174 6c 686f7573652d6f626a656374" +
+               " 66 6f626a656374 " + objectHex + " 67 76657273696f6e 01";
+    };
+    const std::string widestDate = "a6 63 646179 1affffffff"      // "day"
+                                   " 64 686f7572 1affffffff"      // "hour"
+                                   " 64 79656172 1affffffff"      // "year"
+                                   " 65 6d6f6e7468 1affffffff"    // "month"
+                                   " 66 6d696e757465 1affffffff"  // "minute"
+                                   " 66 7365636f6e64 1affffffff"; // "second"
+    const std::vector<std::pair<const CBasicClass*, std::string>> cases = {
+        {&widest, document("65 4344617465", widestDate)},
+        {&room, document("65 43526f6f6d", "a2 64 61726561 3a7fffffff 66 6e756d626572 3a7fffffff")},
+        {&office, document("6b 43436173684f6666696365",
+                           "a3 64 61726561 3a7fffffff 66 6e756d626572 3a7fffffff"
+                           " 67 636f756e746572 3a7fffffff")},
+        {&house, document("66 43486f757365", "a2 65 726f6f6d73 84"
+                                             " a2 64 61726561 3a7fffffff 66 6e756d626572 3a7fffffff"
+                                             " a2 64 61726561 00 66 6e756d626572 00"
+                                             " a2 64 61726561 1a7fffffff 66 6e756d626572 3a7fffffff"
+                                             " a2 64 61726561 3a7fffffff 66 6e756d626572 1a7fffffff"
+                                             " 70 646174654f66466f756e646174696f6e " +
+                                                 widestDate)},
+    };
+    for (const auto& [object, expected] : cases) {
+        const Bytes bytes = ToCbor(*object);
+        EXPECT_EQ(ToHex(bytes), ToHex(FromHex(expected)));
+        EXPECT_EQ(bytes.capacity(), bytes.size()) << expected;
+    }
+}
+
 // Every object reads back as itself, of its own class, from the same bytes
 // every time; nlohmann reads them as the tree of the object's JSON, and its
 // own CBOR of that tree, in any key order, reads back as the object too.

@@ -119,6 +119,45 @@ TEST(JsonTest, EveryObjectSurvivesItsDocument)
     }
 }
 
+// Objects whose integers all take their longest text, between and after
+// short ones, write exactly their bytes, into a text of exactly their length:
+// the writer checks its room once per object, for the object's longest text,
+// and exactly near the end.
+TEST(JsonTest, WritesTheLongestIntegersExactlyInTextsOfTheirLength)
+{
+    const CDate widest(lastUnsigned, lastUnsigned, lastUnsigned, lastUnsigned, lastUnsigned,
+                       lastUnsigned);
+    CHouse house(widest);
+    for (const auto& [roomNumber, roomArea] :
+         std::vector<std::pair<int32_t, int32_t>>{{firstSigned, firstSigned},
+                                                  {0, 0},
+                                                  {firstSigned, lastSigned},
+                                                  {lastSigned, firstSigned}}) {
+        ASSERT_TRUE(house.AddRoom(CRoom(roomNumber, roomArea)));
+    }
+    const CRoom room(firstSigned, firstSigned);
+    const CCashOffice office(firstSigned, firstSigned, firstSigned);
+    const std::string prefix = R"({"format":"house-object","version":1,"class":)";
+    const std::string widestDate = R"({"day":4294967295,"month":4294967295,"year":4294967295,)"
+                                   R"("hour":4294967295,"minute":4294967295,"second":4294967295})";
+    const std::vector<std::pair<const CBasicClass*, std::string>> cases = {
+        {&widest, prefix + R"("CDate","object":)" + widestDate + "}"},
+        {&room, prefix + R"("CRoom","object":{"number":-2147483648,"area":-2147483648}})"},
+        {&office, prefix + R"("CCashOffice","object":)"
+                           R"({"number":-2147483648,"area":-2147483648,"counter":-2147483648}})"},
+        {&house, prefix + R"("CHouse","object":{"dateOfFoundation":)" + widestDate +
+                     R"(,"rooms":[{"number":-2147483648,"area":-2147483648},)"
+                     R"({"number":0,"area":0},{"number":-2147483648,"area":2147483647},)"
+                     R"({"number":2147483647,"area":-2147483648}]}})"},
+    };
+    for (const auto& [object, expected] : cases) {
+        const std::string text = ToJson(*object);
+        EXPECT_EQ(text, expected);
+        // Its length, but for what the allocator rounds a block up to.
+        EXPECT_LE(text.capacity(), text.size() + 15) << expected;
+    }
+}
+
 // Integers of every digit count that a member's type holds, 1 to 10: the
 // least and the greatest of each count, negated too where the type is
 // signed, and 0 and the type's edges.
