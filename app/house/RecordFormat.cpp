@@ -99,14 +99,12 @@ template <typename Read> void EachRecord(const Chunk& chunk, const Read& read)
 }
 
 // A single document: one record, the whole file, or as much as the reader
-// takes and one byte more, which it refuses as too long.
+// takes and one byte more, which it refuses as too long. Nothing is read
+// after it.
 Split WholeDocument(std::string_view pending, bool atEnd, std::size_t limit)
 {
-    if (pending.size() > limit) {
+    if (atEnd || pending.size() > limit) {
         return {{pending.size()}, true};
-    }
-    if (atEnd) {
-        return {{pending.size()}, false};
     }
     return {};
 }
