@@ -84,6 +84,63 @@ bool Finish(std::vector<OpenItem>& open)
     return true;
 }
 
+// What one head makes of the item being measured.
+enum class Step { inside, finished, partial, malformed };
+
+// Whether the head may come where it does: a chunk of an indefinite-length
+// string is a definite string of its type, only strings, arrays and maps
+// have indefinite lengths, and the nesting has an end.
+bool Allowed(const std::vector<OpenItem>& open, const Head& head)
+{
+    const bool indefiniteAllowed = head.major >= 2 && head.major <= 5;
+    return FitsOpenString(open, head) && open.size() < deepest &&
+           (!head.Indefinite() || head.IsBreak() || indefiniteAllowed);
+}
+
+// Takes the item whose head was read at `at` (which moves past the item's
+// own bytes): opens it, or finishes it.
+Step Take(std::vector<OpenItem>& open, const Head& head, std::string_view bytes, std::size_t& at)
+{
+    at += head.length;
+    if (head.IsBreak()) {
+        if (open.empty() || !open.back().indefinite) {
+            return Step::malformed;
+        }
+        open.pop_back();
+        return Step::finished;
+    }
+    switch (head.major) {
+    case 2:
+    case 3:
+        if (head.Indefinite()) {
+            open.push_back({0, true, head.major});
+            return Step::inside;
+        }
+        if (head.argument > bytes.size() - at) {
+            return Step::partial;
+        }
+        at += static_cast<std::size_t>(head.argument);
+        return Step::finished;
+    case 4:
+    case 5: {
+        if (head.major == 5 && head.argument > UINT64_MAX / 2) {
+            return Step::partial;
+        }
+        const std::uint64_t items = head.major == 5 ? head.argument * 2 : head.argument;
+        if (!head.Indefinite() && items == 0) {
+            return Step::finished;
+        }
+        open.push_back({items, head.Indefinite(), 0});
+        return Step::inside;
+    }
+    case 6:
+        // A tag holds the item that follows it.
+        return Step::inside;
+    default:
+        return Step::finished;
+    }
+}
+
 } // namespace
 
 ItemExtent MeasureItem(std::string_view bytes)
@@ -93,44 +150,20 @@ ItemExtent MeasureItem(std::string_view bytes)
     for (;;) {
         Head head;
         const Reading reading = ReadHead(bytes, at, head);
-        if (reading != Reading::head) {
-            return {reading == Reading::partial ? ItemExtent::Kind::partial
-                                                : ItemExtent::Kind::malformed,
-                    0};
+        if (reading == Reading::partial) {
+            return {ItemExtent::Kind::partial, 0};
         }
-        if (!FitsOpenString(open, head) || open.size() >= deepest ||
-            (head.Indefinite() && head.major <= 1) || (head.Indefinite() && head.major == 6)) {
+        if (reading == Reading::malformed || !Allowed(open, head)) {
             return {ItemExtent::Kind::malformed, 0};
         }
-        at += head.length;
-        bool finished = true;
-        if (head.IsBreak()) {
-            if (open.empty() || !open.back().indefinite) {
-                return {ItemExtent::Kind::malformed, 0};
-            }
-            open.pop_back();
-        } else if ((head.major == 2 || head.major == 3) && head.Indefinite()) {
-            open.push_back({0, true, head.major});
-            finished = false;
-        } else if (head.major == 2 || head.major == 3) {
-            if (head.argument > bytes.size() - at) {
-                return {ItemExtent::Kind::partial, 0};
-            }
-            at += static_cast<std::size_t>(head.argument);
-        } else if (head.major == 4 || head.major == 5) {
-            if (head.major == 5 && head.argument > UINT64_MAX / 2) {
-                return {ItemExtent::Kind::partial, 0};
-            }
-            const std::uint64_t items = head.major == 5 ? head.argument * 2 : head.argument;
-            if (head.Indefinite() || items != 0) {
-                open.push_back({items, head.Indefinite(), 0});
-                finished = false;
-            }
-        } else if (head.major == 6) {
-            // A tag holds the item that follows it.
-            finished = false;
+        const Step step = Take(open, head, bytes, at);
+        if (step == Step::partial) {
+            return {ItemExtent::Kind::partial, 0};
         }
-        if (finished && Finish(open)) {
+        if (step == Step::malformed) {
+            return {ItemExtent::Kind::malformed, 0};
+        }
+        if (step == Step::finished && Finish(open)) {
             return {ItemExtent::Kind::whole, at};
         }
     }

@@ -21,7 +21,7 @@ public:
 // words of the error number it left.
 [[nodiscard]] inline Failure SystemFailure(std::string_view what, int error)
 {
-    return Failure(std::string(what) + ": " + std::strerror(error));
+    return Failure{std::string(what) + ": " + std::strerror(error)};
 }
 
 } // namespace house_tool

@@ -19,11 +19,10 @@ std::string_view FormName(Form form) noexcept
 
 std::vector<std::pair<std::string, Form>> FormsByName()
 {
-    std::vector<std::pair<std::string, Form>> forms;
-    for (const Form form : {Form::json, Form::cbor, Form::jsonLines, Form::cborSequence}) {
-        forms.emplace_back(FormName(form), form);
-    }
-    return forms;
+    return {{"json", Form::json},
+            {"cbor", Form::cbor},
+            {"jsonl", Form::jsonLines},
+            {"cborseq", Form::cborSequence}};
 }
 
 std::optional<Form> FormOfExtension(const std::filesystem::path& path)

@@ -26,10 +26,16 @@ void Output::Finish()
     }
 }
 
+void WriteUnchecked(std::FILE* stream, std::string_view bytes) noexcept
+{
+    (void)std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    (void)std::fflush(stream);
+}
+
 void Messages::Line(std::string_view line) const noexcept
 {
-    std::fwrite(line.data(), 1, line.size(), m_stream);
-    std::fputc('\n', m_stream);
+    (void)std::fwrite(line.data(), 1, line.size(), m_stream);
+    WriteUnchecked(m_stream, "\n");
 }
 
 } // namespace house_tool

@@ -23,6 +23,10 @@ private:
     std::FILE* m_stream;
 };
 
+// Writes to standard error and flushes it, whatever comes of it: there is no
+// one left to tell.
+void WriteUnchecked(std::FILE* stream, std::string_view bytes) noexcept;
+
 // Lines of standard error: refusals, summaries, failures.
 class Messages {
 public:

@@ -1,8 +1,14 @@
 #include "app/house/Progress.h"
 
+#include "app/house/Output.h"
+
 #include <array>
+#include <iomanip>
 #include <iterator>
+#include <locale>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 namespace house_tool {
 
@@ -16,15 +22,16 @@ constexpr std::chrono::milliseconds redrawEvery{100};
 std::string Size(double bytes)
 {
     constexpr double step = 1024.0;
-    static constexpr const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    constexpr std::array<std::string_view, 5> units = {"B", "KiB", "MiB", "GiB", "TiB"};
     std::size_t unit = 0;
-    while (bytes >= step && unit + 1 < std::size(units)) {
+    while (bytes >= step && unit + 1 < units.size()) {
         bytes /= step;
         ++unit;
     }
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.1f %s", bytes, units[unit]);
-    return text.data();
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::fixed << std::setprecision(1) << bytes << ' ' << units.at(unit);
+    return text.str();
 }
 
 } // namespace
@@ -40,8 +47,7 @@ Progress::Progress(std::FILE* terminal, std::optional<std::uint64_t> total)
 Progress::~Progress()
 {
     if (m_lastDrawn) {
-        std::fputs("\r\033[K", m_terminal);
-        std::fflush(m_terminal);
+        WriteUnchecked(m_terminal, "\r\033[K");
     }
 }
 
@@ -77,8 +83,7 @@ void Progress::Draw(std::uint64_t read)
             line += ", " + std::to_string(left) + " s left";
         }
     }
-    std::fputs(line.c_str(), m_terminal);
-    std::fflush(m_terminal);
+    WriteUnchecked(m_terminal, line);
 }
 
 } // namespace house_tool

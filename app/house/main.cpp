@@ -38,7 +38,7 @@ int main(int argc, char** argv)
 {
     // A closed pipe on standard output is then a failed write, reported as
     // any other, instead of a signal that ends the program unannounced.
-    std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGPIPE, SIG_IGN);
     const Messages messages(stderr);
     try {
         const std::variant<Request, int> parsed = ParseCommandLine(argc, argv);
