@@ -9,7 +9,7 @@ namespace {
 
 // What a chunk holds at least: enough records that handing it to a thread
 // costs next to nothing beside reading them.
-constexpr std::size_t chunkBytes = std::size_t{256} << 10U;
+constexpr std::size_t chunkBytes = std::size_t{1} << 20U;
 
 } // namespace
 

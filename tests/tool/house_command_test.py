@@ -463,12 +463,12 @@ class StatsTest(HouseTest):
 
 
 class JobsTest(HouseTest):
-    """Several MiB, so that the records are read in many chunks, with refused
-    records in many places."""
+    """Ten MiB of JSON Lines and seven of CBOR, so that the records are read in
+    many chunks of 1 MiB, with refused records in many places."""
 
     def records(self):
         docs = []
-        for n in range(1, 12001):
+        for n in range(1, 40001):
             if n % 997 == 0:
                 docs.append(NEWER)
             elif n % 1409 == 0:
@@ -480,7 +480,7 @@ class JobsTest(HouseTest):
 
     def test_the_same_output_on_any_number_of_threads(self):
         docs = self.records()
-        refused = sum(1 for n in range(1, 12001) if n % 997 == 0 or n % 1409 == 0)
+        refused = sum(1 for n in range(1, 40001) if n % 997 == 0 or n % 1409 == 0)
         files = {"many.jsonl": json_lines(docs), "many.cborseq": cbor_sequence(docs)}
         for name, data in files.items():
             self.write(name, data)
