@@ -11,21 +11,24 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
+    const std::vector<std::string> arguments(argv, argv + argc); // NOLINT: main's own arguments
+    if (arguments.size() != 3) {
         std::cerr << "usage: house-bench-convert-floor IN OUT\n";
         return 2;
     }
     try {
-        std::ifstream in(argv[1], std::ios::binary);
+        std::ifstream in(arguments[1], std::ios::binary);
         CJsonLinesReader reader(in);
         std::ostringstream out;
         while (const auto object = reader.Next()) {
             WriteCborItem(out, *object);
         }
-        house_files::ReplaceContents(argv[2], out.str());
+        house_files::ReplaceContents(arguments[2], out.str());
         return 0;
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
