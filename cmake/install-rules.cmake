@@ -1,4 +1,5 @@
-# Installs the headers under include/house/model/, the library, the demo, a
+# Installs the headers under include/house/model/, the library, the demo, the
+# house command, a
 # CMake package and pkg-config files, so that a consumer writes
 #   find_package(house 1.2 CONFIG REQUIRED)     # COMPONENTS json zones
 #   target_link_libraries(app PRIVATE house::model)
@@ -69,6 +70,14 @@ if(HOUSE_BUILD_DEMO)
   endif()
   install(TARGETS house-demo RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
                                      COMPONENT house_Runtime)
+endif()
+
+# The house command likewise finds a shared library in the installed tree.
+if(TARGET house-command)
+  file(RELATIVE_PATH command_to_libraries "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_LIBDIR}")
+  set_target_properties(house-command PROPERTIES INSTALL_RPATH "$ORIGIN/${command_to_libraries}")
+  install(TARGETS house-command RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
+                                        COMPONENT house_Runtime)
 endif()
 
 # Each optional component installs where it was built and what it needs comes

@@ -1,0 +1,55 @@
+#include "app/house/ChunkReader.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace house_tool {
+
+namespace {
+
+// What a chunk holds at least: enough records that handing it to a thread
+// costs next to nothing beside reading them.
+constexpr std::size_t chunkBytes = std::size_t{1} << 20U;
+
+} // namespace
+
+std::optional<Chunk> ChunkReader::Next()
+{
+    // A record longer than a chunk is read on in ever larger reads, so that
+    // the bytes at hand are split a few times only.
+    std::size_t wanted = chunkBytes;
+    while (!m_stopped) {
+        if (!m_atEnd) {
+            m_atEnd = m_input.ReadInto(m_pending, wanted) < wanted;
+            m_progress.Advance(m_pendingOffset + m_pending.size());
+        }
+        Split split = m_format.SplitRecords(m_pending, m_atEnd);
+        if (!split.ends.empty()) {
+            return Take(std::move(split));
+        }
+        if (m_atEnd) {
+            break;
+        }
+        wanted = std::max(wanted, m_pending.size());
+    }
+    return std::nullopt;
+}
+
+Chunk ChunkReader::Take(Split split)
+{
+    const std::size_t length = split.ends.back();
+    Chunk chunk;
+    chunk.bytes.swap(m_pending);
+    m_pending.assign(chunk.bytes, length);
+    chunk.bytes.resize(length);
+    chunk.offset = m_pendingOffset;
+    chunk.firstRecord = m_nextRecord;
+    chunk.stopsReading = split.stopsReading;
+    chunk.ends = std::move(split.ends);
+    m_pendingOffset += length;
+    m_nextRecord += chunk.ends.size();
+    m_stopped = chunk.stopsReading;
+    return chunk;
+}
+
+} // namespace house_tool

@@ -1,0 +1,46 @@
+#pragma once
+
+// What every command works with: the standard streams, and the reading of a
+// file's records in order.
+
+#include "app/house/ChunkReader.h"
+#include "app/house/Failure.h"
+#include "app/house/InputFile.h"
+#include "app/house/OrderedRecords.h"
+#include "app/house/Output.h"
+#include "app/house/Progress.h"
+#include "app/house/RecordFormat.h"
+#include "app/house/Request.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace house_tool {
+
+struct Session {
+    Output& output;
+    const Messages& messages;
+    // Whether a long read draws its progress line on standard error.
+    bool showsProgress = false;
+};
+
+// The form of the file at `path`: `named` where the command line names one,
+// else the one its extension names. Throws Failure where neither does.
+[[nodiscard]] Form FormOf(const std::string& path, std::optional<Form> named);
+
+// Reads the records of the file at `path` on `jobs` threads, as
+// OrderedRecords.h says, the reader refusing every class but `only`.
+template <typename Digest>
+void ReadRecords(const Session& session, const std::string& path, Form form,
+                 std::optional<ObjectClass> only, unsigned jobs, const DigestMaker<Digest>& digest,
+                 const OutcomeTaker<Digest>& take)
+{
+    InputFile input(path);
+    const std::unique_ptr<RecordFormat> format = MakeFormat(form, only);
+    Progress progress(session.showsProgress ? session.messages.Stream() : nullptr, input.Size());
+    ChunkReader chunks(input, *format, progress);
+    ReadInOrder(chunks, *format, jobs, digest, take);
+}
+
+} // namespace house_tool

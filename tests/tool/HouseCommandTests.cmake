@@ -1,0 +1,20 @@
+# The house command run as a user runs it: the program installed by
+# PackageConsumer.Install into the consumers' fresh prefix, from where it runs
+# on its install RPATH alone, so that what is tested is what is installed.
+# Each group of house_command_test.py is a test; the README's session is
+# another.
+set(house_installed_command "${consumer_prefix}/${CMAKE_INSTALL_BINDIR}/house")
+foreach(group IN ITEMS Check Show Convert Repair Stats ExitStatus Jobs Progress)
+  add_test(NAME HouseCommand.${group}
+           COMMAND "${house_checking_python}" "${CMAKE_CURRENT_LIST_DIR}/house_command_test.py"
+                   "${house_installed_command}" ${group}Test)
+endforeach()
+add_test(NAME HouseCommand.ReadmeSession
+         COMMAND "${house_checking_python}" "${CMAKE_CURRENT_LIST_DIR}/check-readme-session.py"
+                 "${PROJECT_SOURCE_DIR}/README.md" "${consumer_prefix}/${CMAKE_INSTALL_BINDIR}")
+set_tests_properties(HouseCommand.ReadmeSession PROPERTIES PASS_REGULAR_EXPRESSION
+                                                           "README session as expected")
+get_property(house_command_tests DIRECTORY PROPERTY TESTS)
+list(FILTER house_command_tests INCLUDE REGEX "^HouseCommand\\.")
+set_tests_properties(${house_command_tests} PROPERTIES FIXTURES_REQUIRED house_installed
+                                                       ENVIRONMENT TZ=UTC)

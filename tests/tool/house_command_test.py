@@ -1,0 +1,549 @@
+"""The installed house command, run as a user runs it: each command on good, bad
+and cut files of every form, through files and pipes, with its exit status.
+
+Run as: house_command_test.py HOUSE [unittest arguments], HOUSE being the
+installed program. The documents are written here, with Python's json and cbor2,
+so that nothing the tests expect comes from the program under test.
+"""
+
+import json
+import os
+import pathlib
+import re
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import cbor2
+
+HOUSE = ""
+
+
+# The documents, as the format's table in the README describes them.
+def document(class_name, members):
+    return {"format": "house-object", "version": 1, "class": class_name, "object": members}
+
+
+def date(day=1, month=1, year=2000, hour=0, minute=0, second=0):
+    return {"day": day, "month": month, "year": year, "hour": hour, "minute": minute,
+            "second": second}
+
+
+def room(number, area):
+    return document("CRoom", {"number": number, "area": area})
+
+
+def cash_office(number, area, counter):
+    return document("CCashOffice", {"number": number, "area": area, "counter": counter})
+
+
+def house(rooms, founded=None):
+    return document("CHouse", {"dateOfFoundation": founded or date(),
+                               "rooms": [{"number": n, "area": a} for n, a in rooms]})
+
+
+def a_date(**fields):
+    return document("CDate", date(**fields))
+
+
+def compact(doc):
+    return json.dumps(doc, separators=(",", ":"), ensure_ascii=False).encode()
+
+
+def cbor(doc):
+    return cbor2.dumps(doc, canonical=True)
+
+
+def json_lines(docs):
+    return b"".join(compact(doc) + b"\n" for doc in docs)
+
+
+def cbor_sequence(docs):
+    return b"".join(cbor(doc) for doc in docs)
+
+
+NEWER = {"format": "house-object", "version": 2, "class": "CRoom",
+         "object": {"number": 1, "area": 2}}
+
+
+def line_and_column(text, offset):
+    """Where byte `offset` of `text` is, as editors count: from 1, the column in
+    characters."""
+    before = text[:offset]
+    line = before.count(b"\n") + 1
+    start = before.rfind(b"\n") + 1
+    return line, len(before[start:].decode()) + 1
+
+
+class HouseTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.dir = pathlib.Path(self.folder.name)
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def write(self, name, data):
+        path = self.dir / name
+        path.write_bytes(data)
+        return path
+
+    def run_house(self, *arguments, stdin=None, jobs=None):
+        command = [HOUSE, *map(str, arguments)]
+        if jobs is not None:
+            command[2:2] = ["--jobs", str(jobs)]
+        return subprocess.run(command, input=stdin, capture_output=True, cwd=self.dir,
+                              timeout=300)
+
+    def assert_ran(self, result, status, stderr_lines=None, stdout=None):
+        message = f"stdout {result.stdout[:2000]!r}\nstderr {result.stderr[:2000]!r}"
+        self.assertEqual(result.returncode, status, message)
+        if stderr_lines is not None:
+            self.assertEqual(result.stderr.decode().splitlines(), stderr_lines, message)
+        if stdout is not None:
+            self.assertEqual(result.stdout, stdout, message)
+
+
+# A file of each form with a refused record, and where the refusal is.
+def refused_version(form):
+    """The file, and the refusal's place: (line, column) or byte."""
+    good = [room(10, 20), house([(1, 10)])]
+    if form == "jsonl":
+        text = json_lines([good[0], NEWER, good[1]])
+        start = text.index(b'"version":2') + len(b'"version":')
+        return text, "%d:%d" % line_and_column(text, start)
+    if form == "json":
+        text = json.dumps(NEWER, indent=2).encode()
+        start = text.index(b'"version": 2') + len(b'"version": ')
+        return text, "%d:%d" % line_and_column(text, start)
+    if form == "cborseq":
+        first = cbor(good[0])
+        bad = cbor(NEWER)
+        data = first + bad + cbor(good[1])
+        value = len(first) + bad.index(b"\x67version") + len(b"\x67version")
+        return data, "@%d" % value
+    bad = cbor(NEWER)
+    return bad, "@%d" % (bad.index(b"\x67version") + len(b"\x67version"))
+
+
+class CheckTest(HouseTest):
+    def test_good_files_of_every_form(self):
+        docs = [room(10, 20), cash_office(11, 21, 3), house([(1, 10), (2, 20)]), a_date()]
+        files = {"rooms.jsonl": json_lines(docs), "rooms.cborseq": cbor_sequence(docs),
+                 "house.json": json.dumps(docs[2], indent=4).encode(),
+                 "house.cbor": cbor(docs[2])}
+        for name, data in files.items():
+            with self.subTest(name=name):
+                self.write(name, data)
+                count = 1 if name.startswith("house") else 4
+                plural = "object" if count == 1 else "objects"
+                self.assert_ran(self.run_house("check", name), 0,
+                                [f"{count} {plural}, 0 refused"], b"")
+
+    def test_refusals_say_where_in_the_file(self):
+        for form in ("json", "jsonl", "cbor", "cborseq"):
+            with self.subTest(form=form):
+                data, place = refused_version(form)
+                name = "bad." + form
+                self.write(name, data)
+                accepted = 2 if form in ("jsonl", "cborseq") else 0
+                expected = [f'{name}:{place}: at "/version": version 2 is newer than this '
+                            "reader's version 1",
+                            f"{accepted} objects, 1 refused"]
+                self.assert_ran(self.run_house("check", name), 1, expected, b"")
+                # The same through a pipe, named by --from.
+                expected[0] = expected[0].replace(name, "-", 1)
+                self.assert_ran(self.run_house("check", "--from", form, "-", stdin=data), 1,
+                                expected, b"")
+
+    def test_cut_files(self):
+        docs = [room(10, 20), house([(1, 10), (2, 20)])]
+        whole = {"jsonl": json_lines(docs), "cborseq": cbor_sequence(docs),
+                 "json": compact(docs[1]), "cbor": cbor(docs[1])}
+        for form, data in whole.items():
+            with self.subTest(form=form):
+                cut = data[:-7]
+                self.write("cut." + form, cut)
+                result = self.run_house("check", "cut." + form)
+                lines = result.stderr.decode().splitlines()
+                accepted = 1 if form in ("jsonl", "cborseq") else 0
+                self.assert_ran(result, 1)
+                self.assertEqual(lines[-1], f"{accepted} object{'s' * (accepted != 1)}, 1 refused")
+                self.assertEqual(len(lines), 2)
+                if form.startswith("json"):
+                    line, column = line_and_column(cut, len(cut))
+                    self.assertTrue(lines[0].startswith(f"cut.{form}:{line}:{column}: "), lines)
+                else:
+                    self.assertRegex(lines[0], r"^cut\.%s:@\d+: " % form)
+                if form == "cborseq":
+                    self.assertTrue(lines[0].endswith("; the rest of the file is not read"))
+
+    def test_as_refuses_other_classes(self):
+        text = json_lines([room(10, 20), cash_office(11, 21, 1), house([(1, 10)])])
+        self.write("mixed.jsonl", text)
+        lines = text.split(b"\n")
+        cases = {"CRoom": [2, 3], "CCashOffice": [1, 3], "CHouse": [1, 2], "CDate": [1, 2, 3]}
+        for name, refused in cases.items():
+            with self.subTest(class_name=name):
+                result = self.run_house("check", "--as", name, "mixed.jsonl")
+                self.assert_ran(result, 1)
+                stderr = result.stderr.decode().splitlines()
+                places = []
+                for line in refused:
+                    column = lines[line - 1].index(b'"class":"') + len(b'"class":') + 1
+                    places.append(f"mixed.jsonl:{line}:{column}: at \"/class\": ")
+                self.assertEqual([s[:len(p)] for s, p in zip(stderr, places)], places)
+                self.assertEqual(stderr[-1], f"{3 - len(refused)} object"
+                                 f"{'s' * (3 - len(refused) != 1)}, {len(refused)} refused")
+
+    def test_every_file_is_checked(self):
+        self.write("a.jsonl", json_lines([room(1, 2)]))
+        self.write("b.cbor", cbor(NEWER))
+        result = self.run_house("check", "a.jsonl", "b.cbor")
+        self.assert_ran(result, 1)
+        self.assertEqual(result.stderr.decode().splitlines()[-1], "1 object, 1 refused")
+
+
+class ShowTest(HouseTest):
+    DOCS = [a_date(day=27, month=12, year=1978), room(10, 20), cash_office(11, 21, 3),
+            house([(10, 20), (11, 21)], date(27, 12, 1978))]
+    TEXT = ("27.12.1978 - 00:00:00\n"
+            "Room no. 10 covers an area of 20 square feet.\n"
+            "Room no. 11 covers an area of 21 square feet.\n Counter no. 3.\n"
+            "The house was founded on 27.12.1978 - 00:00:00 and consists of 2 rooms: \n"
+            "   Room no. 10 covers an area of 20 square feet.\n\n"
+            "   Room no. 11 covers an area of 21 square feet.\n\n")
+
+    def test_text_of_every_form_through_files_and_pipes(self):
+        for form, data in (("jsonl", json_lines(self.DOCS)), ("cborseq", cbor_sequence(self.DOCS))):
+            with self.subTest(form=form):
+                self.write("all." + form, data)
+                self.assert_ran(self.run_house("show", "all." + form), 0, [],
+                                self.TEXT.encode())
+                self.assert_ran(self.run_house("show", "--text", "--from", form, "-", stdin=data),
+                                0, [], self.TEXT.encode())
+
+    def test_json_and_debug(self):
+        self.write("house.cbor", cbor(self.DOCS[3]))
+        self.assert_ran(self.run_house("show", "--json", "house.cbor"), 0, [],
+                        json.dumps(self.DOCS[3], indent=2).encode() + b"\n")
+        debug = ("DEBUG info for 'CHouse'\n  m_dtDateOfFoundation=27.12.1978 - 00:00:00\n"
+                 "   m_nCount=2\n  m_vecSet=\n"
+                 "        Room no. 10 covers an area of 20 square feet.\n\n"
+                 "        Room no. 11 covers an area of 21 square feet.\n\n")
+        self.assert_ran(self.run_house("show", "--debug", "house.cbor"), 0, [], debug.encode())
+
+    def test_refused_records_are_reported_and_the_rest_shown(self):
+        data, place = refused_version("jsonl")
+        self.write("bad.jsonl", data)
+        result = self.run_house("show", "bad.jsonl")
+        self.assert_ran(result, 1, stdout=(
+            "Room no. 10 covers an area of 20 square feet.\n"
+            "The house was founded on 01.01.2000 - 00:00:00 and consists of 1 rooms: \n"
+            "   Room no. 1 covers an area of 10 square feet.\n\n").encode())
+        self.assertTrue(result.stderr.decode().startswith(f"bad.jsonl:{place}: "))
+
+
+class ConvertTest(HouseTest):
+    DOCS = [room(10, 20), house([(1, 10), (2, 20)]), a_date()]
+
+    def test_every_form_into_every_other(self):
+        many = {"jsonl": json_lines(self.DOCS), "cborseq": cbor_sequence(self.DOCS)}
+        one = {"json": compact(self.DOCS[1]), "cbor": cbor(self.DOCS[1]),
+               "jsonl": json_lines(self.DOCS[1:2]), "cborseq": cbor(self.DOCS[1])}
+        for source, data in list(many.items()) + [("json", one["json"]), ("cbor", one["cbor"])]:
+            expected = many if source in many else one
+            for target, written in expected.items():
+                with self.subTest(source=source, target=target):
+                    self.write("in." + source, data)
+                    self.assert_ran(self.run_house("convert", "in." + source, "out." + target),
+                                    0, [], b"")
+                    self.assertEqual((self.dir / ("out." + target)).read_bytes(), written)
+                    # Through pipes, the forms named.
+                    result = self.run_house("convert", "--from", source, "--to", target, "-",
+                                            "-", stdin=data)
+                    self.assert_ran(result, 0, [], written)
+
+    def test_many_objects_into_one_document_is_refused(self):
+        self.write("in.jsonl", json_lines(self.DOCS))
+        result = self.run_house("convert", "in.jsonl", "out.json")
+        self.assert_ran(result, 2, stdout=b"")
+        self.assertIn("out.json", result.stderr.decode())
+        self.assertFalse((self.dir / "out.json").exists())
+
+    def test_a_refused_record_stops_with_nothing_written(self):
+        data, place = refused_version("cborseq")
+        self.write("in.cborseq", data)
+        self.write("out.jsonl", b"old\n")
+        result = self.run_house("convert", "in.cborseq", "out.jsonl")
+        self.assert_ran(result, 1)
+        self.assertTrue(result.stderr.decode().startswith(f"in.cborseq:{place}: "))
+        self.assertEqual((self.dir / "out.jsonl").read_bytes(), b"old\n")
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["in.cborseq", "out.jsonl"])
+
+    def test_skip_bad_passes_over_refused_records_and_says_so(self):
+        data, place = refused_version("jsonl")
+        self.write("in.jsonl", data)
+        out = self.write("out.cborseq", b"old")
+        os.chmod(out, 0o640)
+        result = self.run_house("convert", "--skip-bad", "in.jsonl", "out.cborseq")
+        self.assert_ran(result, 1)
+        lines = result.stderr.decode().splitlines()
+        self.assertTrue(lines[0].startswith(f"in.jsonl:{place}: "))
+        self.assertIn("skipped", lines[0])
+        self.assertEqual(lines[-1], "2 objects written to out.cborseq, 1 skipped")
+        self.assertEqual(out.read_bytes(), cbor_sequence([room(10, 20), house([(1, 10)])]))
+        self.assertEqual(stat.S_IMODE(out.stat().st_mode), 0o640)
+
+
+class RepairTest(HouseTest):
+    GOOD = [room(n, 10 * n) for n in range(1, 6)] + [house([(1, 10), (2, 20)])]
+
+    def records(self, form):
+        return [compact(d) + b"\n" for d in self.GOOD] if form == "jsonl" else \
+            [cbor(d) for d in self.GOOD]
+
+    def killed_writer(self, form):
+        """A writer killed halfway through its last record: the bytes of its
+        whole records and the file it left."""
+        records = self.records(form)
+        path = self.dir / ("log." + form)
+        half = records[-1][: len(records[-1]) // 2]
+        script = ("import sys, time\n"
+                  "out = open(sys.argv[1], 'wb', buffering=0)\n"
+                  f"for record in {records[:-1]!r}:\n"
+                  "    out.write(record)\n"
+                  f"out.write({half!r})\n"
+                  "print('cut', flush=True)\n"
+                  "time.sleep(60)\n")
+        writer = subprocess.Popen([sys.executable, "-c", script, str(path)],
+                                  stdout=subprocess.PIPE)
+        self.assertEqual(writer.stdout.readline(), b"cut\n")
+        writer.send_signal(signal.SIGKILL)
+        writer.wait()
+        writer.stdout.close()
+        return b"".join(records[:-1]), path
+
+    def test_a_writer_killed_mid_record(self):
+        for form in ("jsonl", "cborseq"):
+            with self.subTest(form=form):
+                whole, path = self.killed_writer(form)
+                os.chmod(path, 0o604)
+                result = self.run_house("repair", path.name)
+                self.assert_ran(result, 1)
+                lines = result.stderr.decode().splitlines()
+                self.assertEqual(len(lines), 2, lines)
+                if form == "jsonl":
+                    self.assertTrue(lines[0].startswith(f"{path.name}:6:"), lines)
+                else:
+                    self.assertTrue(lines[0].startswith(f"{path.name}:@"), lines)
+                self.assertEqual(lines[1], f"{path.name}: 5 records kept, 1 dropped")
+                self.assertEqual(path.read_bytes(), whole)
+                self.assertEqual(stat.S_IMODE(path.stat().st_mode), 0o604)
+                self.assertEqual([p.name for p in self.dir.iterdir()], [path.name])
+                path.unlink()
+
+    def test_refused_records_anywhere_are_dropped_and_the_rest_kept_byte_for_byte(self):
+        good = self.records("jsonl")
+        good[1] = good[1][:-1] + b"\r\n"  # kept as it is
+        bad = [b"\n", compact(NEWER) + b"\n", b"{\"format\"\n"]
+        data = bad[0] + good[0] + good[1] + bad[1] + b"".join(good[2:4]) + bad[2] + \
+            b"".join(good[4:])
+        path = self.write("log.jsonl", data)
+        dry = self.run_house("repair", "--dry-run", path.name)
+        self.assert_ran(dry, 1)
+        self.assertEqual(path.read_bytes(), data)
+        self.assertEqual([line.split(":")[1] for line in dry.stderr.decode().splitlines()[:3]],
+                         ["1", "4", "7"])
+        result = self.run_house("repair", path.name)
+        self.assert_ran(result, 1)
+        self.assertEqual(result.stderr.decode().splitlines()[-1],
+                         "log.jsonl: 6 records kept, 3 dropped")
+        self.assertEqual(path.read_bytes(), b"".join(good))
+
+    def test_nothing_to_drop_leaves_the_file_untouched(self):
+        path = self.write("log.cborseq", b"".join(self.records("cborseq")))
+        before = path.stat()
+        self.assert_ran(self.run_house("repair", path.name), 0,
+                        ["log.cborseq: nothing to drop, 6 records kept"])
+        after = path.stat()
+        self.assertEqual((before.st_ino, before.st_mtime_ns), (after.st_ino, after.st_mtime_ns))
+
+    def test_only_sequences_are_repaired(self):
+        self.write("house.json", compact(house([])))
+        self.assert_ran(self.run_house("repair", "house.json"), 2)
+
+
+class ExitStatusTest(HouseTest):
+    def test_wrong_command_lines(self):
+        self.write("a.jsonl", json_lines([room(1, 2)]))
+        self.write("a.txt", json_lines([room(1, 2)]))
+        cases = [[], ["frobnicate", "a.jsonl"], ["check"], ["check", "a.txt"],
+                 ["check", "-"], ["check", "--jobs", "0", "a.jsonl"],
+                 ["check", "--as", "CTent", "a.jsonl"], ["show", "--json", "--debug", "a.jsonl"],
+                 ["convert", "a.jsonl"], ["convert", "a.jsonl", "out.yaml"],
+                 ["check", "--from", "yaml", "a.txt"], ["repair", "a.jsonl", "a.jsonl"]]
+        for arguments in cases:
+            with self.subTest(arguments=arguments):
+                result = self.run_house(*arguments)
+                self.assert_ran(result, 2)
+                self.assertNotEqual(result.stderr, b"")
+
+    def test_files_that_cannot_be_read_or_saved(self):
+        self.write("a.jsonl", json_lines([room(1, 2)]))
+        (self.dir / "folder").mkdir()
+        cases = [(["check", "missing.jsonl"], "missing.jsonl"),
+                 (["stats", "--from", "cborseq", "folder"], "folder"),
+                 (["convert", "a.jsonl", "no/such/folder.cborseq"], "no/such/folder.cborseq"),
+                 (["convert", "a.jsonl", "folder", "--to", "jsonl"], "folder")]
+        for arguments, path in cases:
+            with self.subTest(arguments=arguments):
+                result = self.run_house(*arguments)
+                self.assert_ran(result, 2)
+                self.assertIn(path, result.stderr.decode())
+
+    def test_help_and_version(self):
+        self.assert_ran(self.run_house("--version"), 0, [])
+        for command in ([], ["check"], ["show"], ["convert"], ["repair"], ["stats"]):
+            with self.subTest(command=command):
+                result = self.run_house(*command, "--help")
+                self.assert_ran(result, 0)
+                self.assertIn(b"Usage:", result.stdout)
+
+    def test_a_full_or_closed_standard_output(self):
+        docs = [house([(n, n)]) for n in range(1, 20001)]
+        self.write("many.jsonl", json_lines(docs))
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([HOUSE, "show", "many.jsonl"], stdout=full,
+                                    stderr=subprocess.PIPE, cwd=self.dir)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"standard output", result.stderr)
+        # A reader that stops reading: the writes that follow fail.
+        process = subprocess.Popen([HOUSE, "show", "--json", "many.jsonl"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.dir)
+        process.stdout.read(10)
+        process.stdout.close()
+        self.assertEqual(process.wait(), 2)
+        self.assertIn(b"standard output", process.stderr.read())
+        process.stderr.close()
+        # No standard output at all.
+        result = subprocess.run([HOUSE, "stats", "many.jsonl"], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, cwd=self.dir,
+                                preexec_fn=lambda: os.close(1))
+        self.assertEqual(result.returncode, 2)
+
+
+class StatsTest(HouseTest):
+    def test_counts_per_class_and_the_houses_rooms_and_dates(self):
+        docs = [house([(1, 1), (2, 2), (3, 3)], date(5, 6, 1990)), room(1, 2), a_date(),
+                house([(1, 1)], date(31, 12, 1989, 23, 59, 59)), cash_office(1, 2, 3),
+                house([(n, n) for n in range(1, 8)], date(1, 1, 1990)), room(3, 4)]
+        expected = ("CDate: 1\nCRoom: 2\nCCashOffice: 1\nCHouse: 3\n"
+                    "  rooms: least 1, most 7, total 11\n"
+                    "  founded: earliest 31.12.1989 - 23:59:59, latest 05.06.1990 - 00:00:00\n")
+        for form, data in (("jsonl", json_lines(docs)), ("cborseq", cbor_sequence(docs))):
+            with self.subTest(form=form):
+                self.write("all." + form, data)
+                self.assert_ran(self.run_house("stats", "all." + form), 0, [], expected.encode())
+                self.assert_ran(self.run_house("stats", "--from", form, "-", stdin=data), 0, [],
+                                expected.encode())
+
+    def test_refused_records_are_reported(self):
+        data, place = refused_version("cborseq")
+        self.write("bad.cborseq", data)
+        result = self.run_house("stats", "bad.cborseq")
+        self.assert_ran(result, 1, stdout=(
+            "CRoom: 1\nCHouse: 1\n  rooms: least 1, most 1, total 1\n"
+            "  founded: earliest 01.01.2000 - 00:00:00, latest 01.01.2000 - 00:00:00\n").encode())
+        self.assertTrue(result.stderr.decode().startswith(f"bad.cborseq:{place}: "))
+
+
+class JobsTest(HouseTest):
+    """Ten MiB of JSON Lines and seven of CBOR, so that the records are read in
+    many chunks of 1 MiB, with refused records in many places."""
+
+    def records(self):
+        docs = []
+        for n in range(1, 40001):
+            if n % 997 == 0:
+                docs.append(NEWER)
+            elif n % 1409 == 0:
+                docs.append({"format": "house-object", "version": 1, "class": "CRoom",
+                             "object": {"number": n, "area": True}})
+            else:
+                docs.append(house([(r, n) for r in range(1, 1 + n % 9)], date(1, 1, 1900 + n % 200)))
+        return docs
+
+    def test_the_same_output_on_any_number_of_threads(self):
+        docs = self.records()
+        refused = sum(1 for n in range(1, 40001) if n % 997 == 0 or n % 1409 == 0)
+        files = {"many.jsonl": json_lines(docs), "many.cborseq": cbor_sequence(docs)}
+        for name, data in files.items():
+            self.write(name, data)
+            for command in (["check"], ["stats"], ["convert", "--skip-bad"]):
+                with self.subTest(name=name, command=command):
+                    outcomes = []
+                    for jobs in (1, 3, 8):
+                        arguments = [*command, "--jobs", jobs, name]
+                        if command[0] == "convert":
+                            arguments += ["-", "--to", "cborseq" if "jsonl" in name else "jsonl"]
+                        result = self.run_house(*arguments)
+                        self.assert_ran(result, 1)
+                        outcomes.append((result.stdout, result.stderr))
+                    self.assertEqual(outcomes[1], outcomes[0])
+                    self.assertEqual(outcomes[2], outcomes[0])
+                    refusals = [line for line in outcomes[0][1].decode().splitlines()
+                                if line.startswith(name)]
+                    self.assertEqual(len(refusals), refused)
+        # What the threads wrote is each good record, in order.
+        good = [doc for doc in docs if doc is not NEWER and doc["object"].get("area") is not True]
+        result = self.run_house("convert", "--skip-bad", "--jobs", 8, "many.jsonl", "out.cborseq")
+        self.assert_ran(result, 1)
+        self.assertEqual((self.dir / "out.cborseq").read_bytes(), cbor_sequence(good))
+
+
+class ProgressTest(HouseTest):
+    """The progress line under a terminal (script, from bsdutils), and not
+    elsewhere."""
+
+    def big_file(self):
+        line = compact(house([(n, n) for n in range(1, 101)]))
+        count = (65 << 20) // (len(line) + 1) + 1
+        return self.write("big.jsonl", (line + b"\n") * count)
+
+    def under_terminal(self, *arguments):
+        command = " ".join([HOUSE, *arguments]) + " 2>&1"
+        started = time.monotonic()
+        result = subprocess.run(["script", "-qefc", command, "/dev/null"], capture_output=True,
+                                cwd=self.dir, timeout=600)
+        return result, time.monotonic() - started
+
+    def test_drawn_on_a_terminal_at_most_ten_times_a_second(self):
+        self.big_file()
+        result, seconds = self.under_terminal("check", "--jobs", "2", "big.jsonl")
+        self.assertEqual(result.returncode, 0, result.stdout[-500:])
+        output = result.stdout.decode()
+        draws = re.findall(r"\r\x1b\[K(\d+\.\d [KMG]?i?B) of 65\.\d MiB", output)
+        self.assertGreaterEqual(len(draws), 1, output[-500:])
+        self.assertLessEqual(len(draws), 10 * seconds + 2)
+        self.assertRegex(output, r"/s, \d+ s left")
+        self.assertIn("objects, 0 refused", output)
+
+    def test_never_with_quiet_or_in_a_pipe(self):
+        path = self.big_file()
+        result, _ = self.under_terminal("check", "--quiet", "big.jsonl")
+        self.assertEqual(result.returncode, 0)
+        self.assertNotIn(b"\x1b[K", result.stdout)
+        piped = self.run_house("check", path.name)
+        self.assert_ran(piped, 0)
+        self.assertNotIn(b"\r", piped.stderr)
+        self.assertEqual(len(piped.stderr.decode().splitlines()), 1)
+
+
+if __name__ == "__main__":
+    HOUSE = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
