@@ -1,7 +1,7 @@
 #include "app/house/Commands.h"
-#include "app/house/Count.h"
 
 #include <cstdint>
+#include <string>
 #include <variant>
 
 namespace house_tool {
@@ -26,7 +26,8 @@ Status Check(const Request& request, const Session& session)
                 return true;
             });
     }
-    session.messages.Line(Counted(accepted, "object") + ", " + std::to_string(refused) +
+    // One form for every count, so that a script reads the summary with one pattern.
+    session.messages.Line(std::to_string(accepted) + " objects, " + std::to_string(refused) +
                           " refused");
     return refused == 0 ? Status::accepted : Status::refused;
 }
