@@ -30,6 +30,12 @@
 //                               ReadFlatElements<Element>(elements, most), a
 //                               quicker way to objects all of whose members
 //                               are integers (a text does, a tree does not)
+//   offersEnvelopeHead          whether it also offers
+//                               ReadEnvelopeHead<Accepted...>(), a quicker way
+//                               past the envelope's members before its object,
+//                               where their bytes are exactly those the form's
+//                               writer writes (a text and bytes do, a tree
+//                               does not)
 
 #include "model/document/Descriptions.h"
 #include "model/document/Refusals.h"
@@ -297,22 +303,27 @@ Class Build(Source& source, Slots& slots, Path& path, std::index_sequence<indice
     }
 }
 
-// Reads the object that is next, member by member: each key is looked up among
-// `names` and its value read by `readMember(index, at)`, with the member's
-// place among the names and where its key began; an unknown, repeated or
-// missing key is the object's fault, which `noun` names.
-template <typename Source, std::size_t count, typename ReadMember>
-void ReadMembers(Source& source, Path& path, const std::array<std::string_view, count>& names,
-                 const std::string& noun, const ReadMember& readMember)
-{
-    static_assert(count <= 32, "an object has a bit for each member in the mask of those seen");
-    if (source.Next() != ValueKind::Object) {
-        RefuseValue(source, path, noun);
-    }
-    source.EnterObject();
+// The members of an object read so far: a bit for each, by its place among
+// the names, and the place of the member expected next.
+struct MembersRead {
     uint32_t seen = 0;
     std::size_t likely = 0;
-    for (bool first = true;; first = false) {
+};
+
+// Reads the rest of the members of the object entered, of which `read` have
+// been read (and `first`, none): each key is looked up among `names` and its
+// value read by `readMember(index, at)`, with the member's place among the
+// names and where its key began; an unknown, repeated or missing key is the
+// object's fault, which `noun()` names. The words are made only for a
+// refusal: a document read costs none.
+template <typename Source, std::size_t count, typename Noun, typename ReadMember>
+void ReadMoreMembers(Source& source, Path& path, const std::array<std::string_view, count>& names,
+                     const Noun& noun, const ReadMember& readMember, MembersRead read, bool first)
+{
+    static_assert(count <= 32, "an object has a bit for each member in the mask of those seen");
+    uint32_t seen = read.seen;
+    std::size_t likely = read.likely;
+    for (;; first = false) {
         const std::optional<Key> key =
             source.NextKey(first, likely < count ? names.at(likely) : std::string_view());
         if (!key) {
@@ -325,7 +336,7 @@ void ReadMembers(Source& source, Path& path, const std::array<std::string_view, 
         }
         if (index == count) {
             source.Refuse(path, key->at,
-                          noun + " has no key " + Quoted(key->name.head, key->name.size));
+                          noun() + " has no key " + Quoted(key->name.head, key->name.size));
         }
         const uint32_t bit = uint32_t{1} << index;
         if ((seen & bit) != 0) {
@@ -346,6 +357,18 @@ void ReadMembers(Source& source, Path& path, const std::array<std::string_view, 
     }
 }
 
+// Reads the object that is next, member by member, as ReadMoreMembers says.
+template <typename Source, std::size_t count, typename Noun, typename ReadMember>
+void ReadMembers(Source& source, Path& path, const std::array<std::string_view, count>& names,
+                 const Noun& noun, const ReadMember& readMember)
+{
+    if (source.Next() != ValueKind::Object) {
+        RefuseValue(source, path, noun());
+    }
+    source.EnterObject();
+    ReadMoreMembers(source, path, names, noun, readMember, MembersRead{}, true);
+}
+
 template <typename Class, typename Source> Class ReadObject(Source& source, Path& path)
 {
     if constexpr (Source::offersFlatObjects && house_format::IsFlat<Class>()) {
@@ -359,7 +382,7 @@ template <typename Class, typename Source> Class ReadObject(Source& source, Path
             return std::tuple<Slot<typename std::decay_t<decltype(member)>::Value, Source>...>();
         },
         house_format::Description<Class>::members);
-    ReadMembers(source, path, house_format::MemberNames<Class>(), ObjectNoun<Class>(),
+    ReadMembers(source, path, house_format::MemberNames<Class>(), &ObjectNoun<Class>,
                 [&source, &path, &slots](std::size_t index, std::size_t /*at*/) {
                     ReadMemberAt<Class>(index, source, path, slots,
                                         std::make_index_sequence<count>());
@@ -509,6 +532,14 @@ template <typename Source> bool PassOver(Source& source)
     }
 }
 
+// The envelope's members before its object, where a source has read them
+// the quick way: the class's place among those accepted, and a bit for each
+// member read, by its place in house_format::envelope.
+struct EnvelopeHead {
+    std::size_t kind;
+    uint32_t seen;
+};
+
 template <typename... Accepted, typename Source>
 std::variant<Accepted...> ReadDocument(Source& source, Path& path)
 {
@@ -525,34 +556,51 @@ std::variant<Accepted...> ReadDocument(Source& source, Path& path)
         objectPath.Push(house_format::envelope.at(object));
         source.Refuse(objectPath, at, "the object comes before its class");
     };
-    ReadMembers(source, path, house_format::envelope, "a house-object document",
-                [&](std::size_t index, std::size_t at) {
-                    switch (index) {
-                    case format:
-                        ReadFormatName(source, path);
-                        break;
-                    case version:
-                        ReadVersion(source, path);
-                        break;
-                    case className:
-                        if (objectFirst) {
-                            refuseObjectFirst(*objectFirst);
-                        }
-                        kind = ReadClassName<Accepted...>(source, path);
-                        break;
-                    default:
-                        // The object is read as its class, which must be known by then.
-                        if (kind) {
-                            ReadObjectOf<Source, Result, Accepted...>(
-                                *kind, source, path, read, std::index_sequence_for<Accepted...>());
-                        } else if (PassOver(source)) {
-                            objectFirst = at;
-                        } else {
-                            refuseObjectFirst(at);
-                        }
-                        break;
-                    }
-                });
+    const auto readMember = [&](std::size_t index, std::size_t at) {
+        switch (index) {
+        case format:
+            ReadFormatName(source, path);
+            break;
+        case version:
+            ReadVersion(source, path);
+            break;
+        case className:
+            if (objectFirst) {
+                refuseObjectFirst(*objectFirst);
+            }
+            kind = ReadClassName<Accepted...>(source, path);
+            break;
+        default:
+            // The object is read as its class, which must be known by then.
+            if (kind) {
+                ReadObjectOf<Source, Result, Accepted...>(*kind, source, path, read,
+                                                          std::index_sequence_for<Accepted...>());
+            } else if (PassOver(source)) {
+                objectFirst = at;
+            } else {
+                refuseObjectFirst(at);
+            }
+            break;
+        }
+    };
+    const auto noun = [] { return std::string("a house-object document"); };
+    std::optional<EnvelopeHead> head;
+    if constexpr (Source::offersEnvelopeHead) {
+        head = source.template ReadEnvelopeHead<Accepted...>();
+    }
+    if (head) {
+        // The source is where the members read the long way would have left
+        // it, just past the object's key: the object and the rest are read as
+        // they would have been.
+        kind = head->kind;
+        path.Push(house_format::envelope.at(object));
+        readMember(object, source.At());
+        path.Pop();
+        ReadMoreMembers(source, path, house_format::envelope, noun, readMember,
+                        {head->seen | uint32_t{1} << object, object + 1}, false);
+    } else {
+        ReadMembers(source, path, house_format::envelope, noun, readMember);
+    }
     source.Finish();
     return std::move(*read);
 }

@@ -8,8 +8,8 @@
 
 #include "model/document/Descriptions.h"
 #include "model/document/DocumentReader.h"
-#include "model/json/JsonRefusal.h"
 #include "model/document/Refusals.h"
+#include "model/json/JsonRefusal.h"
 
 #include <nlohmann/json.hpp>
 
@@ -113,6 +113,7 @@ public:
     }
     [[nodiscard]] std::size_t EndAt() const noexcept { return inATree; }
     static constexpr bool offersFlatObjects = false;
+    static constexpr bool offersEnvelopeHead = false;
 
     // Where the walk is, to come back to.
     struct State {
