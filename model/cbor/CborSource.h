@@ -216,6 +216,28 @@ constexpr KnownBytes<envelopeRoom> EnvelopeBytes(std::string_view className)
     return bytes;
 }
 
+// The envelope as ToCbor writes it after the object's value: the keys that
+// follow the object's and their values.
+//   67 "version" 01
+constexpr KnownBytes<envelopeRoom> EnvelopeTailBytes()
+{
+    using house_format::envelope;
+    KnownBytes<envelopeRoom> bytes;
+    bool putting = false;
+    for (const std::size_t member : KeyOrder(envelope)) {
+        if (putting) {
+            bytes.Text(envelope.at(member));
+            if (member == 0) {
+                bytes.Text(house_format::formatName);
+            } else {
+                bytes.Head(Major::UnsignedInteger, house_format::formatVersion);
+            }
+        }
+        putting = putting || member == 3;
+    }
+    return bytes;
+}
+
 // A bit for each member of the envelope whose key comes before the
 // object's, by its place in house_format::envelope.
 constexpr uint32_t EnvelopeBeforeTheObject()
@@ -241,6 +263,7 @@ constexpr std::size_t EnvelopeObjectPosition()
 }
 
 inline constexpr auto envelopeHeadBytes = EnvelopeBytes({}).Cut<EnvelopeBytes({}).length>();
+inline constexpr auto envelopeTailBytes = EnvelopeTailBytes().Cut<EnvelopeTailBytes().length>();
 template <typename Class>
 inline constexpr auto envelopeClassBytes =
     EnvelopeBytes(house_format::Description<Class>::name)
@@ -306,8 +329,32 @@ public:
         m_next = cursor.next;
         // In the map, as Enter and NextKey leave it: its entries left after
         // the object's key, and the object.
-        m_remaining.at(m_nDepth++) = house_format::envelope.size() - 1 - EnvelopeObjectPosition();
-        return EnvelopeHead{kind, EnvelopeBeforeTheObject()};
+        constexpr uint64_t left = house_format::envelope.size() - 1 - EnvelopeObjectPosition();
+        constexpr uint32_t before = EnvelopeBeforeTheObject();
+        m_remaining.at(m_nDepth++) = left;
+        return EnvelopeHead{kind, before};
+    }
+
+    // After the object that follows ReadEnvelopeHead, the rest of the
+    // envelope as ToCbor writes it: true, and the map left, where it is next.
+    bool ReadEnvelopeTail() noexcept
+    {
+        FlatCursor cursor{m_data, m_nSize, m_next};
+        if (!cursor.Bytes(envelopeTailBytes)) {
+            return false;
+        }
+        m_next = cursor.next;
+        m_remaining.at(m_nDepth - 1) = 0;
+        Leave();
+        return true;
+    }
+
+    // ToCbor writes the keys in the order of their encodings.
+    template <std::size_t count>
+    static constexpr std::array<std::size_t, count>
+    KeyOrder(const std::array<std::string_view, count>& names) noexcept
+    {
+        return house_cbor::KeyOrder(names);
     }
 
     std::optional<Key> NextKey(bool /*first*/, std::string_view likely)

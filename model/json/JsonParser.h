@@ -294,6 +294,17 @@ public:
         return EnvelopeHead{kind, beforeTheObject};
     }
 
+    // After the object that follows ReadEnvelopeHead, the envelope's end as
+    // ToJson writes it compact: true, and the object left, where it is next.
+    bool ReadEnvelopeTail() noexcept
+    {
+        if (m_next == m_text.size() || m_text[m_next] != '}') {
+            return false;
+        }
+        m_nEndAt = m_next++;
+        return true;
+    }
+
     // Where the source is, to come back to.
     [[nodiscard]] std::size_t Mark() const noexcept { return m_next; }
     void Rewind(std::size_t mark) noexcept { m_next = mark; }
@@ -302,6 +313,14 @@ public:
 
     void EnterObject() noexcept { ++m_next; }
     void EnterArray() noexcept { ++m_next; }
+
+    // ToJson writes the keys in the order of the members' names.
+    template <std::size_t count>
+    static constexpr std::array<std::size_t, count>
+    KeyOrder(const std::array<std::string_view, count>& names) noexcept
+    {
+        return InTheirOrder(names);
+    }
 
     std::optional<Key> NextKey(bool first, std::string_view likely)
     {
