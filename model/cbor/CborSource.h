@@ -150,7 +150,7 @@ template <std::size_t room> struct KnownBytes {
 
     constexpr KnownBytes& Head(Major major, uint64_t value)
     {
-        bytes.at(length++) = static_cast<uint8_t>(static_cast<uint8_t>(major) << 5U | value);
+        bytes.at(length++) = static_cast<uint8_t>(static_cast<unsigned>(major) << 5U | value);
         return *this;
     }
 
