@@ -28,6 +28,7 @@
 
 namespace house_cbor {
 
+using house_json::EnvelopeHead;
 using house_json::Key;
 using house_json::NumberValue;
 using house_json::Origin;
@@ -140,6 +141,134 @@ struct FlatCursor {
     }
 };
 
+// Bytes known when compiling, put together in an array roomy enough, then
+// cut to their length: heads of values under 24, in the byte of their major
+// type, and text strings of fewer than 24 bytes.
+template <std::size_t room> struct KnownBytes {
+    std::array<uint8_t, room> bytes{};
+    std::size_t length = 0;
+
+    constexpr KnownBytes& Head(Major major, uint64_t value)
+    {
+        bytes.at(length++) = static_cast<uint8_t>(static_cast<unsigned>(major) << 5U | value);
+        return *this;
+    }
+
+    constexpr KnownBytes& Text(std::string_view text)
+    {
+        Head(Major::TextString, text.size());
+        for (const char character : text) {
+            bytes.at(length++) = static_cast<uint8_t>(character);
+        }
+        return *this;
+    }
+
+    template <std::size_t length> [[nodiscard]] constexpr std::array<uint8_t, length> Cut() const
+    {
+        std::array<uint8_t, length> cut{};
+        for (std::size_t index = 0; index < length; ++index) {
+            cut.at(index) = bytes.at(index);
+        }
+        return cut;
+    }
+};
+
+static_assert(house_format::formatName.size() < 24 && house_format::formatVersion < 24,
+              "the envelope's values fit one-byte heads");
+
+inline constexpr std::size_t envelopeRoom = 128;
+
+// The envelope as ToCbor writes it, up to the object's value, in two parts:
+// with an empty `className`, the bytes before the class's name (the map's
+// head, and its keys and values in the order of their encodings, to the
+// class's key); else that class's name and the bytes after it.
+//   a4 65 "class" | 66 "CHouse" 66 "format" 6c "house-object" 66 "object"
+constexpr KnownBytes<envelopeRoom> EnvelopeBytes(std::string_view className)
+{
+    using house_format::envelope;
+    KnownBytes<envelopeRoom> bytes;
+    bool putting = className.empty();
+    if (putting) {
+        bytes.Head(Major::Map, envelope.size());
+    }
+    for (const std::size_t member : KeyOrder(envelope)) {
+        if (member == 2) {
+            if (putting) {
+                bytes.Text(envelope.at(member));
+                return bytes;
+            }
+            putting = true;
+            bytes.Text(className);
+            continue;
+        }
+        if (putting) {
+            bytes.Text(envelope.at(member));
+        }
+        if (member == 3) {
+            return bytes;
+        }
+        if (putting && member == 0) {
+            bytes.Text(house_format::formatName);
+        } else if (putting) {
+            bytes.Head(Major::UnsignedInteger, house_format::formatVersion);
+        }
+    }
+    return bytes;
+}
+
+// The envelope as ToCbor writes it after the object's value: the keys that
+// follow the object's and their values.
+//   67 "version" 01
+constexpr KnownBytes<envelopeRoom> EnvelopeTailBytes()
+{
+    using house_format::envelope;
+    KnownBytes<envelopeRoom> bytes;
+    bool putting = false;
+    for (const std::size_t member : KeyOrder(envelope)) {
+        if (putting) {
+            bytes.Text(envelope.at(member));
+            if (member == 0) {
+                bytes.Text(house_format::formatName);
+            } else {
+                bytes.Head(Major::UnsignedInteger, house_format::formatVersion);
+            }
+        }
+        putting = putting || member == 3;
+    }
+    return bytes;
+}
+
+// A bit for each member of the envelope whose key comes before the
+// object's, by its place in house_format::envelope.
+constexpr uint32_t EnvelopeBeforeTheObject()
+{
+    uint32_t before = 0;
+    for (const std::size_t member : KeyOrder(house_format::envelope)) {
+        if (member == 3) {
+            break;
+        }
+        before |= uint32_t{1} << member;
+    }
+    return before;
+}
+
+// Where the object's key stands in the order of the envelope's keys.
+constexpr std::size_t EnvelopeObjectPosition()
+{
+    std::size_t position = 0;
+    while (KeyOrder(house_format::envelope).at(position) != 3) {
+        ++position;
+    }
+    return position;
+}
+
+inline constexpr auto envelopeHeadBytes = EnvelopeBytes({}).Cut<EnvelopeBytes({}).length>();
+inline constexpr auto envelopeTailBytes = EnvelopeTailBytes().Cut<EnvelopeTailBytes().length>();
+template <typename Class>
+inline constexpr auto envelopeClassBytes =
+    EnvelopeBytes(house_format::Description<Class>::name)
+        .template Cut<EnvelopeBytes(house_format::Description<Class>::name).length>();
+
 class Source {
 public:
     // The bytes of one document, or with `origin.record`, the bytes from the
@@ -178,6 +307,55 @@ public:
 
     void EnterObject() { Enter(); }
     void EnterArray() { Enter(); }
+
+    // The quick way past the envelope's members before its object, as ToCbor
+    // writes them: gives the class's place among those accepted, with the
+    // source just past the object's key, or nothing and nothing read. Any
+    // other bytes of them, and every refusal, are read the long way.
+    static constexpr bool offersEnvelopeHead = true;
+
+    template <typename... Accepted> std::optional<EnvelopeHead> ReadEnvelopeHead() noexcept
+    {
+        static_assert(((house_format::Description<Accepted>::name.size() < 24) && ...),
+                      "a class's name fits a one-byte head");
+        FlatCursor cursor{m_data, m_nSize, m_next};
+        if (!cursor.Bytes(envelopeHeadBytes)) {
+            return std::nullopt;
+        }
+        std::size_t kind = 0;
+        if (!((cursor.Bytes(envelopeClassBytes<Accepted>) || (++kind, false)) || ...)) {
+            return std::nullopt;
+        }
+        m_next = cursor.next;
+        // In the map, as Enter and NextKey leave it: its entries left after
+        // the object's key, and the object.
+        constexpr uint64_t left = house_format::envelope.size() - 1 - EnvelopeObjectPosition();
+        constexpr uint32_t before = EnvelopeBeforeTheObject();
+        m_remaining.at(m_nDepth++) = left;
+        return EnvelopeHead{kind, before};
+    }
+
+    // After the object that follows ReadEnvelopeHead, the rest of the
+    // envelope as ToCbor writes it: true, and the map left, where it is next.
+    bool ReadEnvelopeTail() noexcept
+    {
+        FlatCursor cursor{m_data, m_nSize, m_next};
+        if (!cursor.Bytes(envelopeTailBytes)) {
+            return false;
+        }
+        m_next = cursor.next;
+        m_remaining.at(m_nDepth - 1) = 0;
+        Leave();
+        return true;
+    }
+
+    // ToCbor writes the keys in the order of their encodings.
+    template <std::size_t count>
+    static constexpr std::array<std::size_t, count>
+    KeyOrder(const std::array<std::string_view, count>& names) noexcept
+    {
+        return house_cbor::KeyOrder(names);
+    }
 
     std::optional<Key> NextKey(bool /*first*/, std::string_view likely)
     {

@@ -17,6 +17,9 @@
 //                               the next member's key, or none at the object's
 //                               end; `likely` is the key expected there, which
 //                               a text compares first
+//   KeyOrder(names)             the order in which the form's writer writes
+//                               the keys of an object with these names, by
+//                               their places among them (constexpr)
 //   std::size_t EndAt()         where the object just left ended
 //   void EnterArray(), bool NextElement(bool first)
 //   NumberValue TakeNumber(), StringValue TakeString()
@@ -30,6 +33,14 @@
 //                               ReadFlatElements<Element>(elements, most), a
 //                               quicker way to objects all of whose members
 //                               are integers (a text does, a tree does not)
+//   offersEnvelopeHead          whether it also offers
+//                               ReadEnvelopeHead<Accepted...>(), a quicker way
+//                               past the envelope's members before its object,
+//                               where their bytes are exactly those the form's
+//                               writer writes (a text and bytes do, a tree
+//                               does not), and after the object,
+//                               ReadEnvelopeTail(), the same way past the
+//                               members after it and the envelope's end
 
 #include "model/document/Descriptions.h"
 #include "model/document/Refusals.h"
@@ -297,35 +308,82 @@ Class Build(Source& source, Slots& slots, Path& path, std::index_sequence<indice
     }
 }
 
-// Reads the object that is next, member by member: each key is looked up among
-// `names` and its value read by `readMember(index, at)`, with the member's
-// place among the names and where its key began; an unknown, repeated or
-// missing key is the object's fault, which `noun` names.
-template <typename Source, std::size_t count, typename ReadMember>
-void ReadMembers(Source& source, Path& path, const std::array<std::string_view, count>& names,
-                 const std::string& noun, const ReadMember& readMember)
+// The names of a class's members, and of the envelope's, as types that hold
+// them, so that what follows from them is known when compiling.
+template <typename Class> struct MembersOf {
+    static constexpr auto names = house_format::MemberNames<Class>();
+};
+struct EnvelopeMembers {
+    static constexpr auto names = house_format::envelope;
+};
+
+// The members of an object read so far: a bit for each, by its place among
+// the names, and the place of the last one read (the count of the names
+// where none has been).
+struct MembersRead {
+    uint32_t seen;
+    std::size_t last;
+};
+
+// The order of the members' names, for a source whose keys come in it.
+template <std::size_t count>
+constexpr std::array<std::size_t, count>
+InTheirOrder(const std::array<std::string_view, count>& /*names*/) noexcept
 {
-    static_assert(count <= 32, "an object has a bit for each member in the mask of those seen");
-    if (source.Next() != ValueKind::Object) {
-        RefuseValue(source, path, noun);
+    std::array<std::size_t, count> order{};
+    for (std::size_t index = 0; index < count; ++index) {
+        order.at(index) = index;
     }
-    source.EnterObject();
-    uint32_t seen = 0;
-    std::size_t likely = 0;
-    for (bool first = true;; first = false) {
+    return order;
+}
+
+// For each member, by its place among the names, the one whose key most
+// often follows its key in the source (the count of the names where none
+// does), and last, the one whose key comes first: the order of the keys as
+// the form's writer writes them, which the source gives.
+template <typename Source, std::size_t count>
+constexpr std::array<std::size_t, count + 1>
+FollowingKeys(const std::array<std::string_view, count>& names)
+{
+    const std::array<std::size_t, count> order = Source::KeyOrder(names);
+    std::array<std::size_t, count + 1> following{};
+    following.at(count) = order.at(0);
+    for (std::size_t position = 0; position < count; ++position) {
+        following.at(order.at(position)) = position + 1 < count ? order.at(position + 1) : count;
+    }
+    return following;
+}
+
+// Reads the rest of the members of the object entered, of which `read` have
+// been read (and `first`, none): each key is looked up among the names and
+// its value read by `readMember(index, at)`, with the member's place among
+// the names and where its key began; an unknown, repeated or missing key is
+// the object's fault, which `noun()` names. The words are made only for a
+// refusal: a document read costs none.
+template <typename Names, typename Source, typename Noun, typename ReadMember>
+void ReadMoreMembers(Source& source, Path& path, const Noun& noun, const ReadMember& readMember,
+                     MembersRead read, bool first)
+{
+    constexpr auto& names = Names::names;
+    constexpr std::size_t count = names.size();
+    static_assert(count <= 32, "an object has a bit for each member in the mask of those seen");
+    static constexpr std::array<std::size_t, count + 1> following = FollowingKeys<Source>(names);
+    uint32_t seen = read.seen;
+    std::size_t likely = following.at(read.last);
+    for (;; first = false) {
         const std::optional<Key> key =
             source.NextKey(first, likely < count ? names.at(likely) : std::string_view());
         if (!key) {
             break;
         }
-        // The keys come most often in the order ToJson writes them.
+        // The keys come most often in the order the form's writer writes them.
         std::size_t index = likely < count && key->name.Is(names.at(likely)) ? likely : 0;
         while (index < count && !key->name.Is(names.at(index))) {
             ++index;
         }
         if (index == count) {
             source.Refuse(path, key->at,
-                          noun + " has no key " + Quoted(key->name.head, key->name.size));
+                          noun() + " has no key " + Quoted(key->name.head, key->name.size));
         }
         const uint32_t bit = uint32_t{1} << index;
         if ((seen & bit) != 0) {
@@ -336,7 +394,7 @@ void ReadMembers(Source& source, Path& path, const std::array<std::string_view, 
         path.Push(names.at(index));
         readMember(index, key->at);
         path.Pop();
-        likely = index + 1;
+        likely = following.at(index);
     }
     for (std::size_t index = 0; index < count; ++index) {
         if ((seen & (uint32_t{1} << index)) == 0) {
@@ -344,6 +402,18 @@ void ReadMembers(Source& source, Path& path, const std::array<std::string_view, 
                           "the key " + Quoted(names.at(index)) + " is missing");
         }
     }
+}
+
+// Reads the object that is next, member by member, as ReadMoreMembers says.
+template <typename Names, typename Source, typename Noun, typename ReadMember>
+void ReadMembers(Source& source, Path& path, const Noun& noun, const ReadMember& readMember)
+{
+    if (source.Next() != ValueKind::Object) {
+        RefuseValue(source, path, noun());
+    }
+    source.EnterObject();
+    ReadMoreMembers<Names>(source, path, noun, readMember, MembersRead{0, Names::names.size()},
+                           true);
 }
 
 template <typename Class, typename Source> Class ReadObject(Source& source, Path& path)
@@ -359,11 +429,11 @@ template <typename Class, typename Source> Class ReadObject(Source& source, Path
             return std::tuple<Slot<typename std::decay_t<decltype(member)>::Value, Source>...>();
         },
         house_format::Description<Class>::members);
-    ReadMembers(source, path, house_format::MemberNames<Class>(), ObjectNoun<Class>(),
-                [&source, &path, &slots](std::size_t index, std::size_t /*at*/) {
-                    ReadMemberAt<Class>(index, source, path, slots,
-                                        std::make_index_sequence<count>());
-                });
+    ReadMembers<MembersOf<Class>>(source, path, &ObjectNoun<Class>,
+                                  [&source, &path, &slots](std::size_t index, std::size_t /*at*/) {
+                                      ReadMemberAt<Class>(index, source, path, slots,
+                                                          std::make_index_sequence<count>());
+                                  });
     return Build<Class>(source, slots, path, std::make_index_sequence<count>());
 }
 
@@ -509,6 +579,14 @@ template <typename Source> bool PassOver(Source& source)
     }
 }
 
+// The envelope's members before its object, where a source has read them
+// the quick way: the class's place among those accepted, and a bit for each
+// member read, by its place in house_format::envelope.
+struct EnvelopeHead {
+    std::size_t kind;
+    uint32_t seen;
+};
+
 template <typename... Accepted, typename Source>
 std::variant<Accepted...> ReadDocument(Source& source, Path& path)
 {
@@ -525,34 +603,54 @@ std::variant<Accepted...> ReadDocument(Source& source, Path& path)
         objectPath.Push(house_format::envelope.at(object));
         source.Refuse(objectPath, at, "the object comes before its class");
     };
-    ReadMembers(source, path, house_format::envelope, "a house-object document",
-                [&](std::size_t index, std::size_t at) {
-                    switch (index) {
-                    case format:
-                        ReadFormatName(source, path);
-                        break;
-                    case version:
-                        ReadVersion(source, path);
-                        break;
-                    case className:
-                        if (objectFirst) {
-                            refuseObjectFirst(*objectFirst);
-                        }
-                        kind = ReadClassName<Accepted...>(source, path);
-                        break;
-                    default:
-                        // The object is read as its class, which must be known by then.
-                        if (kind) {
-                            ReadObjectOf<Source, Result, Accepted...>(
-                                *kind, source, path, read, std::index_sequence_for<Accepted...>());
-                        } else if (PassOver(source)) {
-                            objectFirst = at;
-                        } else {
-                            refuseObjectFirst(at);
-                        }
-                        break;
-                    }
-                });
+    const auto readMember = [&](std::size_t index, std::size_t at) {
+        switch (index) {
+        case format:
+            ReadFormatName(source, path);
+            break;
+        case version:
+            ReadVersion(source, path);
+            break;
+        case className:
+            if (objectFirst) {
+                refuseObjectFirst(*objectFirst);
+            }
+            kind = ReadClassName<Accepted...>(source, path);
+            break;
+        default:
+            // The object is read as its class, which must be known by then.
+            if (kind) {
+                ReadObjectOf<Source, Result, Accepted...>(*kind, source, path, read,
+                                                          std::index_sequence_for<Accepted...>());
+            } else if (PassOver(source)) {
+                objectFirst = at;
+            } else {
+                refuseObjectFirst(at);
+            }
+            break;
+        }
+    };
+    const auto noun = [] { return std::string("a house-object document"); };
+    if constexpr (Source::offersEnvelopeHead) {
+        if (const std::optional<EnvelopeHead> head =
+                source.template ReadEnvelopeHead<Accepted...>()) {
+            // The source is where the members read the long way would have
+            // left it, just past the object's key: the object and the rest
+            // are read as they would have been.
+            kind = head->kind;
+            path.Push(house_format::envelope.at(object));
+            readMember(object, source.At());
+            path.Pop();
+            if (!source.ReadEnvelopeTail()) {
+                ReadMoreMembers<EnvelopeMembers>(source, path, noun, readMember,
+                                                 {head->seen | uint32_t{1} << object, object},
+                                                 false);
+            }
+            source.Finish();
+            return std::move(*read);
+        }
+    }
+    ReadMembers<EnvelopeMembers>(source, path, noun, readMember);
     source.Finish();
     return std::move(*read);
 }

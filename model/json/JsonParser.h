@@ -116,6 +116,74 @@ struct FlatCursor {
     }
 };
 
+// Bytes known when compiling, put together from pieces of text in an array
+// roomy enough, then cut to their length.
+template <std::size_t room> struct TextBytes {
+    std::array<char, room> bytes{};
+    std::size_t length = 0;
+
+    constexpr TextBytes& Put(std::string_view text)
+    {
+        for (const char character : text) {
+            bytes.at(length++) = character;
+        }
+        return *this;
+    }
+
+    constexpr TextBytes& Put(uint64_t number)
+    {
+        std::array<char, 20> digits{};
+        std::size_t count = 0;
+        do {
+            digits.at(count++) = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number != 0);
+        while (count > 0) {
+            bytes.at(length++) = digits.at(--count);
+        }
+        return *this;
+    }
+
+    template <std::size_t length> [[nodiscard]] constexpr std::array<char, length> Cut() const
+    {
+        std::array<char, length> cut{};
+        for (std::size_t index = 0; index < length; ++index) {
+            cut.at(index) = bytes.at(index);
+        }
+        return cut;
+    }
+};
+
+inline constexpr std::size_t envelopeRoom = 128;
+
+// The compact envelope as ToJson writes it, up to its object, in two parts:
+// the bytes before the class's name,
+//   {"format":"house-object","version":1,"class":"
+// and for each class its name and the bytes after it.
+//   CHouse","object":
+constexpr TextBytes<envelopeRoom> EnvelopeHeadText()
+{
+    using house_format::envelope;
+    TextBytes<envelopeRoom> text;
+    text.Put("{\"").Put(envelope.at(0)).Put("\":\"").Put(house_format::formatName);
+    text.Put("\",\"").Put(envelope.at(1)).Put("\":").Put(house_format::formatVersion);
+    text.Put(",\"").Put(envelope.at(2)).Put("\":\"");
+    return text;
+}
+
+template <typename Class> constexpr TextBytes<envelopeRoom> EnvelopeClassText()
+{
+    TextBytes<envelopeRoom> text;
+    text.Put(house_format::Description<Class>::name);
+    text.Put("\",\"").Put(house_format::envelope.at(3)).Put("\":");
+    return text;
+}
+
+inline constexpr auto envelopeHeadText = EnvelopeHeadText().Cut<EnvelopeHeadText().length>();
+template <typename Class>
+inline constexpr auto envelopeClassText =
+    EnvelopeClassText<Class>().template Cut<EnvelopeClassText<Class>().length>();
+
 class TextSource {
 public:
     TextSource(std::string_view text, const Path& path, const Origin& origin = {}) noexcept
@@ -203,6 +271,41 @@ public:
         return count;
     }
 
+    // The quick way past the envelope's members before its object, as ToJson
+    // writes them compact (format, version, class, in that order, with no
+    // white space): gives the class's place among those accepted, with the
+    // source just past the object's key, or nothing and nothing read. Any
+    // other text of them, and every refusal, is read the long way.
+    static constexpr bool offersEnvelopeHead = true;
+
+    template <typename... Accepted> std::optional<EnvelopeHead> ReadEnvelopeHead() noexcept
+    {
+        FlatCursor cursor{m_text, m_next};
+        if (!cursor.Bytes(envelopeHeadText)) {
+            return std::nullopt;
+        }
+        std::size_t kind = 0;
+        if (!((cursor.Bytes(envelopeClassText<Accepted>) || (++kind, false)) || ...)) {
+            return std::nullopt;
+        }
+        m_next = cursor.next;
+        // Every member before the object, which the envelope holds last.
+        constexpr uint32_t beforeTheObject =
+            (uint32_t{1} << (house_format::envelope.size() - 1)) - 1;
+        return EnvelopeHead{kind, beforeTheObject};
+    }
+
+    // After the object that follows ReadEnvelopeHead, the envelope's end as
+    // ToJson writes it compact: true, and the object left, where it is next.
+    bool ReadEnvelopeTail() noexcept
+    {
+        if (m_next == m_text.size() || m_text[m_next] != '}') {
+            return false;
+        }
+        m_nEndAt = m_next++;
+        return true;
+    }
+
     // Where the source is, to come back to.
     [[nodiscard]] std::size_t Mark() const noexcept { return m_next; }
     void Rewind(std::size_t mark) noexcept { m_next = mark; }
@@ -211,6 +314,14 @@ public:
 
     void EnterObject() noexcept { ++m_next; }
     void EnterArray() noexcept { ++m_next; }
+
+    // ToJson writes the keys in the order of the members' names.
+    template <std::size_t count>
+    static constexpr std::array<std::size_t, count>
+    KeyOrder(const std::array<std::string_view, count>& names) noexcept
+    {
+        return InTheirOrder(names);
+    }
 
     std::optional<Key> NextKey(bool first, std::string_view likely)
     {

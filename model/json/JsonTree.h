@@ -113,6 +113,16 @@ public:
     }
     [[nodiscard]] std::size_t EndAt() const noexcept { return inATree; }
     static constexpr bool offersFlatObjects = false;
+    static constexpr bool offersEnvelopeHead = false;
+    // A tree gives the envelope's keys in the order of its names, as ToJson
+    // writes them (and any other object's in its own): the order serves only
+    // to find a key among the names sooner.
+    template <std::size_t count>
+    static constexpr std::array<std::size_t, count>
+    KeyOrder(const std::array<std::string_view, count>& names) noexcept
+    {
+        return InTheirOrder(names);
+    }
 
     // Where the walk is, to come back to.
     struct State {

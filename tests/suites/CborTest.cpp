@@ -677,6 +677,70 @@ INSTANTIATE_TEST_SUITE_P(
                  std::make_shared<CRoom>(10, 20)}),
     CaseName());
 
+// An envelope that differs in one place from the bytes ToCbor writes, which
+// the reader takes the quick way, is read member by member: read as the same
+// house, or refused in the same words, at the same place.
+const std::string formatHex = "66 666f726d6174 6c 686f7573652d6f626a656374";
+const std::string versionHex = " 67 76657273696f6e 01";
+
+INSTANTIATE_TEST_SUITE_P(
+    EnvelopeOffTheWritersBytes, CborReadTest,
+    testing::Values(ReadCase{"AsWritten", FromHex(houseHex), std::make_shared<CHouse>(DemoHouse())},
+                    ReadCase{"FormatFirst",
+                             Edit(ToHex(Edit(houseHex, " " + formatHex, "")), "a4 65 636c617373",
+                                  "a4 " + formatHex + " 65 636c617373"),
+                             std::make_shared<CHouse>(DemoHouse())},
+                    ReadCase{"VersionBeforeTheObject",
+                             Edit(ToHex(Edit(houseHex, versionHex, "")), "66 6f626a656374 a2",
+                                  versionHex + " 66 6f626a656374 a2"),
+                             std::make_shared<CHouse>(DemoHouse())}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    EnvelopeOffTheWritersBytes, CborRefusalWordsTest,
+    testing::Values(
+        WordsCase{"AnotherClass", Reading::House,
+                  Edit(houseHex, "66 43486f757365", "65 43526f6f6d"), "/class", 7,
+                  "house CBOR at \"/class\" (byte 7): expected the class name \"CHouse\", found "
+                  "the string \"CRoom\""},
+        WordsCase{"AnotherClassForAny", Reading::Any,
+                  Edit(houseHex, "66 43486f757365", "65 43526f6f6d"), "/object", 41,
+                  "house CBOR at \"/object\" (byte 41): a room object has no key \"rooms\""},
+        WordsCase{"ClassKeyInALongerHead", Reading::House,
+                  Edit(houseHex, "a4 65 636c617373", "a4 78 05 636c617373"), "", 1,
+                  "house CBOR at byte 1, in \"\": a head longer than its value needs"},
+        WordsCase{"AnotherFormat", Reading::House,
+                  Edit(houseHex, "6c 686f7573652d6f626a656374", "6c 686f7573652d6f626a656375"),
+                  "/format", 21,
+                  "house CBOR at \"/format\" (byte 21): expected the format's name "
+                  "\"house-object\", found the string \"house-objecu\""},
+        WordsCase{"Version2", Reading::House, Edit(houseHex, versionHex, " 67 76657273696f6e 02"),
+                  "/version", 148,
+                  "house CBOR at \"/version\" (byte 148): version 2 is newer than this reader's "
+                  "version 1"},
+        WordsCase{"VersionInALongerHead", Reading::House,
+                  Edit(houseHex, versionHex, " 67 76657273696f6e 18 01"), "/version", 148,
+                  "house CBOR at byte 148, in \"/version\": a head longer than its value needs"},
+        WordsCase{"NoVersionInAMapOfFour", Reading::House, Edit(houseHex, versionHex, ""), "", 140,
+                  "house CBOR at byte 140, in \"\": the bytes end where a value begins"},
+        WordsCase{"NoVersionInAMapOfThree", Reading::House,
+                  Edit(ToHex(Edit(houseHex, versionHex, "")), "a4 65", "a3 65"), "", 140,
+                  "house CBOR at \"\" (byte 140): the key \"version\" is missing"},
+        WordsCase{"KeyRepeatedAfterTheVersion", Reading::House,
+                  Edit(ToHex(Edit(houseHex, "a4 65", "a5 65")), versionHex,
+                       versionHex + " 65 636c617373 66 43486f757365"),
+                  "", 149, "house CBOR at \"\" (byte 149): the key \"class\" is repeated"},
+        WordsCase{"MoreAfterTheDocument", Reading::House, FromHex(houseHex + " 00"), "", 149,
+                  "house CBOR at byte 149, in \"\": more bytes after the document"},
+        WordsCase{"AreaTrue", Reading::House, Edit(houseHex, "64 61726561 14", "64 61726561 f5"),
+                  "/object/rooms/0/area", 55,
+                  "house CBOR at \"/object/rooms/0/area\" (byte 55): expected an integer from "
+                  "-2147483648 to 2147483647, found true"},
+        WordsCase{"EndsAfterTheObjectsKey", Reading::House,
+                  FromHex(houseHex.substr(0, houseHex.find(" a2 65 726f6f6d73"))), "/object", 41,
+                  "house CBOR at byte 41, in \"/object\": the bytes end where a value begins"}),
+    CaseName());
+
 // A class derived from one of the library's has no name in the format: ToCbor
 // refuses it before any bytes, so the refusal has no offset.
 TEST(CborTest, RefusesToWriteAClassTheFormatDoesNotName)

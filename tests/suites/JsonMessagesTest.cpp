@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -258,6 +259,116 @@ INSTANTIATE_TEST_SUITE_P(
                         ", found false",
                     TreeMessage<CRoom>,
                     R"(house JSON at "/object/area": expected )" + areaRange + ", found false"}),
+    CaseName());
+
+// An envelope that differs in one place from the bytes ToJson writes, which
+// the readers take the quick way, is read member by member: read as the same
+// house, or refused in the same words, from FromJsonAs and from FromJson.
+struct EnvelopeCase {
+    const char* name;
+    std::string text;
+    // The refusal's words from FromJsonAs<CHouse> and from FromJson, or ""
+    // where the text reads as the house of houseDocument.
+    std::string asHouse;
+    std::string asAny;
+};
+
+std::ostream& operator<<(std::ostream& out, const EnvelopeCase& row)
+{
+    return out << row.name;
+}
+
+// The text read by `read`: "" where it is the house of houseDocument, else
+// the refusal's words.
+template <typename Read> std::string EnvelopeReading(const Read& read)
+{
+    CHouse house(CDate(27, 12, 1978, 0, 0, 0));
+    house.AddRoom(CRoom(10, 20));
+    house.AddRoom(CRoom(11, 21));
+    try {
+        const std::unique_ptr<CBasicClass> object = read();
+        return object->IsEqual(&house) ? "" : "another object: " + object->ToString();
+    } catch (const CJsonError& error) {
+        return Checked(error);
+    }
+}
+
+class JsonEnvelopeTest : public testing::TestWithParam<EnvelopeCase> {};
+
+TEST_P(JsonEnvelopeTest, ReadsAnEnvelopeOffTheWritersBytesAsBefore)
+{
+    const EnvelopeCase& row = GetParam();
+    EXPECT_EQ(EnvelopeReading([&row] {
+                  return std::unique_ptr<CBasicClass>(
+                      std::make_unique<CHouse>(FromJsonAs<CHouse>(row.text)));
+              }),
+              row.asHouse);
+    EXPECT_EQ(EnvelopeReading([&row] { return FromJson(row.text); }), row.asAny);
+}
+
+const std::string endOfHouse = "]}}";
+
+INSTANTIATE_TEST_SUITE_P(
+    OneEdit, JsonEnvelopeTest,
+    testing::Values(
+        EnvelopeCase{"AsWritten", houseDocument, "", ""},
+        EnvelopeCase{"ByteOrderMark", "\xEF\xBB\xBF" + houseDocument, "", ""},
+        EnvelopeCase{"SpaceAfterTheBrace", Edit(houseDocument, "{\"format\"", "{ \"format\""), "",
+                     ""},
+        EnvelopeCase{"VersionBeforeFormat",
+                     Edit(houseDocument, R"("format":"house-object","version":1,)",
+                          R"("version":1,"format":"house-object",)"),
+                     "", ""},
+        EnvelopeCase{"ClassEscaped", Edit(houseDocument, R"("CHouse")", R"("CHo\u0075se")"), "",
+                     ""},
+        EnvelopeCase{"SpaceBeforeTheEnd", Edit(houseDocument, endOfHouse, "]} }"), "", ""},
+        EnvelopeCase{"AnotherClass", Edit(houseDocument, R"("CHouse")", R"("CRoom")"),
+                     R"(house JSON at "/class" (line 1, column 46): expected the class name )"
+                     R"("CHouse", found the string "CRoom")",
+                     R"(house JSON at "/object" (line 1, column 64): a room object has no key )"
+                     R"("dateOfFoundation")"},
+        EnvelopeCase{"LongerClass", Edit(houseDocument, R"("CHouse")", R"("CHouses")"),
+                     R"(house JSON at "/class" (line 1, column 46): expected the class name )"
+                     R"("CHouse", found the string "CHouses")",
+                     R"(house JSON at "/class" (line 1, column 46): expected one of the class )"
+                     R"(names "CDate", "CRoom", "CCashOffice" and "CHouse", found the string )"
+                     R"("CHouses")"},
+        EnvelopeCase{"Version10", Edit(houseDocument, R"("version":1)", R"("version":10)"),
+                     R"(house JSON at "/version" (line 1, column 36): version 10 is newer than )"
+                     "this reader's version 1",
+                     R"(house JSON at "/version" (line 1, column 36): version 10 is newer than )"
+                     "this reader's version 1"},
+        EnvelopeCase{"FormatLonger", Edit(houseDocument, "house-object", "house-objects"),
+                     R"(house JSON at "/format" (line 1, column 11): expected the format's name )"
+                     R"("house-object", found the string "house-objects")",
+                     R"(house JSON at "/format" (line 1, column 11): expected the format's name )"
+                     R"("house-object", found the string "house-objects")"},
+        EnvelopeCase{"KeyRepeatedAfterTheObject",
+                     Edit(houseDocument, endOfHouse, R"(]},"version":1})"),
+                     R"(house JSON at "" (line 1, column 208): the key "version" is repeated)",
+                     R"(house JSON at "" (line 1, column 208): the key "version" is repeated)"},
+        EnvelopeCase{"UnknownKeyAfterTheObject",
+                     Edit(houseDocument, endOfHouse, R"(]},"extra":1})"),
+                     R"(house JSON at "" (line 1, column 208): a house-object document has no )"
+                     R"(key "extra")",
+                     R"(house JSON at "" (line 1, column 208): a house-object document has no )"
+                     R"(key "extra")"},
+        EnvelopeCase{"EndsAfterTheObjectsKey",
+                     houseDocument.substr(0, houseDocument.find(R"({"dateOf)")),
+                     R"(house JSON at byte 63 (line 1, column 64), in "/object": syntax error, )"
+                     "expected a value, found the end of the text",
+                     R"(house JSON at byte 63 (line 1, column 64), in "/object": syntax error, )"
+                     "expected a value, found the end of the text"},
+        EnvelopeCase{"MoreAfterTheDocument", houseDocument + "x",
+                     R"(house JSON at byte 207 (line 1, column 208), in "": syntax error, )"
+                     "expected the end of the text after the document, found 'x'",
+                     R"(house JSON at byte 207 (line 1, column 208), in "": syntax error, )"
+                     "expected the end of the text after the document, found 'x'"},
+        EnvelopeCase{"AreaTrue", Edit(houseDocument, R"("area":20)", R"("area":true)"),
+                     R"(house JSON at "/object/rooms/0/area" (line 1, column 178): expected )" +
+                         areaRange + ", found true",
+                     R"(house JSON at "/object/rooms/0/area" (line 1, column 178): expected )" +
+                         areaRange + ", found true"}),
     CaseName());
 
 } // namespace
