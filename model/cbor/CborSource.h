@@ -183,7 +183,7 @@ inline constexpr std::size_t envelopeRoom = 128;
 // head, and its keys and values in the order of their encodings, to the
 // class's key); else that class's name and the bytes after it.
 //   a4 65 "class" | 66 "CHouse" 66 "format" 6c "house-object" 66 "object"
-constexpr KnownBytes<envelopeRoom> EnvelopeBytes(std::string_view className)
+constexpr KnownBytes<envelopeRoom> ExpectedEnvelope(std::string_view className)
 {
     using house_format::envelope;
     KnownBytes<envelopeRoom> bytes;
@@ -262,12 +262,12 @@ constexpr std::size_t EnvelopeObjectPosition()
     return position;
 }
 
-inline constexpr auto envelopeHeadBytes = EnvelopeBytes({}).Cut<EnvelopeBytes({}).length>();
+inline constexpr auto envelopeHeadBytes = ExpectedEnvelope({}).Cut<ExpectedEnvelope({}).length>();
 inline constexpr auto envelopeTailBytes = EnvelopeTailBytes().Cut<EnvelopeTailBytes().length>();
 template <typename Class>
 inline constexpr auto envelopeClassBytes =
-    EnvelopeBytes(house_format::Description<Class>::name)
-        .template Cut<EnvelopeBytes(house_format::Description<Class>::name).length>();
+    ExpectedEnvelope(house_format::Description<Class>::name)
+        .template Cut<ExpectedEnvelope(house_format::Description<Class>::name).length>();
 
 class Source {
 public:
