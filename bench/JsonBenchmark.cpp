@@ -9,9 +9,19 @@
 //     json::parse: the floor of any reader built on it;
 //   Json/Write: ToJson beside nlohmann's dump of an equivalent prebuilt tree
 //     (an ordered_json, whose dump gives the very same bytes);
+//   Json/ReadVsSimdjson: FromJsonAs<CHouse> beside simdjson's On-Demand
+//     reader of the same text, checking it as strictly and building the
+//     house the same way (where simdjson is found);
+//   Json/WriteVsPlain: ToJson beside a plain writer of the same bytes (fixed
+//     bytes and std::to_chars into a std::string of reserved length);
 //   Cbor/Read, Cbor/Write: FromCborAs<CHouse> and ToCbor beside json::parse
 //     of the same house's JSON text and dump of its tree, with the size of
 //     the bytes beside that of the compact JSON;
+//   Cbor/ReadVsJson, Cbor/ReadVsFloor: FromCborAs<CHouse> beside
+//     FromJsonAs<CHouse> of the same house, and beside Json/Floor's floor;
+//   Cbor/WriteVsPlain: ToCbor beside a direct writer of the same bytes (fixed
+//     bytes and each integer's shortest head into a std::vector<uint8_t> of
+//     reserved length);
 //   HouseText/FromString: CHouse::FromString beside the house's own ToString,
 //     on the same houses.
 // The argument is the number of rooms. Each benchmark checks its results
@@ -26,10 +36,18 @@
 
 #include <benchmark/benchmark.h>
 
+#ifdef HOUSE_BENCH_SIMDJSON
+#include "SimdjsonHouse.h"
+#endif
+
+#include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -168,9 +186,130 @@ void CborReadModel(benchmark::State& state)
 void CborWriteModel(benchmark::State& state)
 {
     const CHouse house = HouseOf(state.range(0));
+    const AllocationsPerIteration allocations;
     for ([[maybe_unused]] auto iteration : state) {
         benchmark::DoNotOptimize(ToCbor(house));
     }
+    allocations.Report(state, "allocs_per_write");
+}
+
+// The bytes of a text, as CBOR's fixed bytes.
+template <std::size_t size> constexpr std::array<uint8_t, size> Fixed(std::string_view text)
+{
+    std::array<uint8_t, size> bytes{};
+    for (std::size_t index = 0; index < size; ++index) {
+        bytes.at(index) = static_cast<uint8_t>(text.at(index));
+    }
+    return bytes;
+}
+
+// The fixed bytes of ToCbor's house: the envelope's map (its keys in the
+// deterministic order: class, format, object, version) up to the rooms'
+// array, a room's map up to each integer, the date's map likewise, and the
+// version at the end. Each "\xNN" ends its literal, so that no key's first
+// letter is read as a hexadecimal digit.
+constexpr std::string_view cborHead = "\xa4\x65"
+                                      "class\x66"
+                                      "CHouse\x66"
+                                      "format\x6c"
+                                      "house-object\x66"
+                                      "object\xa2\x65"
+                                      "rooms";
+constexpr std::string_view cborArea = "\xa2\x64"
+                                      "area";
+constexpr std::string_view cborNumber = "\x66"
+                                        "number";
+constexpr std::string_view cborDate = "\x70"
+                                      "dateOfFoundation\xa6\x63"
+                                      "day";
+constexpr std::array<std::string_view, 5> cborDateKeys = {"\x64"
+                                                          "hour",
+                                                          "\x64"
+                                                          "year",
+                                                          "\x65"
+                                                          "month",
+                                                          "\x66"
+                                                          "minute",
+                                                          "\x66"
+                                                          "second"};
+constexpr std::string_view cborVersion = "\x67"
+                                         "version\x01";
+
+template <std::size_t size> void AppendFixed(std::vector<uint8_t>& bytes, std::string_view text)
+{
+    const std::array<uint8_t, size> fixed = Fixed<size>(text);
+    bytes.insert(bytes.end(), fixed.begin(), fixed.end());
+}
+
+// A head of the shortest length: the major type in the top three bits.
+void AppendHead(std::vector<uint8_t>& bytes, uint8_t major, uint64_t value)
+{
+    const auto type = static_cast<uint8_t>(major << 5U);
+    if (value < 24) {
+        bytes.push_back(static_cast<uint8_t>(type | value));
+        return;
+    }
+    const unsigned length = value <= 0xFF ? 1 : value <= 0xFFFF ? 2 : value <= 0xFFFFFFFF ? 4 : 8;
+    bytes.push_back(static_cast<uint8_t>(type | (length == 1   ? 24U
+                                                 : length == 2 ? 25U
+                                                 : length == 4 ? 26U
+                                                               : 27U)));
+    for (unsigned byte = length; byte > 0; --byte) {
+        bytes.push_back(static_cast<uint8_t>(value >> (8U * (byte - 1))));
+    }
+}
+
+void AppendInteger(std::vector<uint8_t>& bytes, int64_t value)
+{
+    if (value < 0) {
+        AppendHead(bytes, 1, static_cast<uint64_t>(-(value + 1)));
+    } else {
+        AppendHead(bytes, 0, static_cast<uint64_t>(value));
+    }
+}
+
+// The house's CBOR written directly, as a programmer who knows the layout
+// would: at most 23 bytes a room (a map of two keys, two integers of up to
+// five bytes each).
+std::vector<uint8_t> DirectCbor(const CHouse& house)
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve(cborHead.size() + 9 + house.GetRoomCount() * 23 + cborDate.size() + 5 +
+                  std::size_t{5} * (7 + 5) + cborVersion.size());
+    AppendFixed<cborHead.size()>(bytes, cborHead);
+    AppendHead(bytes, 4, house.GetRoomCount());
+    for (const CRoom& room : house.GetRooms()) {
+        AppendFixed<cborArea.size()>(bytes, cborArea);
+        AppendInteger(bytes, room.GetArea());
+        AppendFixed<cborNumber.size()>(bytes, cborNumber);
+        AppendInteger(bytes, room.GetNumberOfRoom());
+    }
+    const CDate& date = house.GetDateOfFoundation();
+    AppendFixed<cborDate.size()>(bytes, cborDate);
+    AppendHead(bytes, 0, date.GetDay());
+    const std::array<uint32_t, 5> values = {date.GetHour(), date.GetYear(), date.GetMonth(),
+                                            date.GetMinute(), date.GetSecond()};
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        const std::string_view key = cborDateKeys.at(index);
+        bytes.insert(bytes.end(), key.begin(), key.end());
+        AppendHead(bytes, 0, values.at(index));
+    }
+    AppendFixed<cborVersion.size()>(bytes, cborVersion);
+    return bytes;
+}
+
+void CborWriteBaseline(benchmark::State& state)
+{
+    const CHouse house = HouseOf(state.range(0));
+    if (DirectCbor(house) != ToCbor(house)) {
+        state.SkipWithError("the direct writer does not give ToCbor's bytes");
+        return;
+    }
+    const AllocationsPerIteration allocations;
+    for ([[maybe_unused]] auto iteration : state) {
+        benchmark::DoNotOptimize(DirectCbor(house));
+    }
+    allocations.Report(state, "allocs_per_write");
 }
 
 void ReadBaseline(benchmark::State& state)
@@ -191,10 +330,147 @@ void ReadBaseline(benchmark::State& state)
 void WriteModel(benchmark::State& state)
 {
     const CHouse house = HouseOf(state.range(0));
+    const AllocationsPerIteration allocations;
     for ([[maybe_unused]] auto iteration : state) {
         benchmark::DoNotOptimize(ToJson(house));
     }
+    allocations.Report(state, "allocs_per_write");
 }
+
+template <typename Integer> void AppendDigits(std::string& text, Integer value)
+{
+    std::array<char, 12> digits{};
+    const auto [end, error] = std::to_chars(digits.begin(), digits.end(), value);
+    text.append(digits.begin(), end);
+}
+
+// The house's compact JSON written plainly, as a programmer who knows the
+// layout would: at most 44 bytes a room (its fixed 22 and two integers of up
+// to 11 characters each, with the comma before it).
+std::string PlainJson(const CHouse& house)
+{
+    constexpr std::string_view head = R"({"format":"house-object","version":1,"class":"CHouse",)"
+                                      R"("object":{"dateOfFoundation":{"day":)";
+    const CDate& date = house.GetDateOfFoundation();
+    std::string text;
+    text.reserve(head.size() + std::size_t{6} * 10 + 50 + house.GetRoomCount() * 45);
+    text.append(head);
+    AppendDigits(text, date.GetDay());
+    text.append(R"(,"month":)");
+    AppendDigits(text, date.GetMonth());
+    text.append(R"(,"year":)");
+    AppendDigits(text, date.GetYear());
+    text.append(R"(,"hour":)");
+    AppendDigits(text, date.GetHour());
+    text.append(R"(,"minute":)");
+    AppendDigits(text, date.GetMinute());
+    text.append(R"(,"second":)");
+    AppendDigits(text, date.GetSecond());
+    text.append(R"(},"rooms":[)");
+    bool first = true;
+    for (const CRoom& room : house.GetRooms()) {
+        text.append(first ? R"({"number":)" : R"(,{"number":)");
+        first = false;
+        AppendDigits(text, room.GetNumberOfRoom());
+        text.append(R"(,"area":)");
+        AppendDigits(text, room.GetArea());
+        text.push_back('}');
+    }
+    text.append("]}}");
+    return text;
+}
+
+void WritePlainBaseline(benchmark::State& state)
+{
+    const CHouse house = HouseOf(state.range(0));
+    if (PlainJson(house) != ToJson(house)) {
+        state.SkipWithError("the plain writer does not give ToJson's bytes");
+        return;
+    }
+    const AllocationsPerIteration allocations;
+    for ([[maybe_unused]] auto iteration : state) {
+        benchmark::DoNotOptimize(PlainJson(house));
+    }
+    allocations.Report(state, "allocs_per_write");
+}
+
+#ifdef HOUSE_BENCH_SIMDJSON
+} // namespace
+
+bool CSimdjsonHouseReader::RunsHere() noexcept
+{
+    // The instructions of simdjson's haswell kernel, which SimdjsonHouse.cpp
+    // is compiled for.
+    // (LZCNT, which clang cannot ask for, comes with every CPU that has
+    // AVX2 and BMI2.)
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("pclmul") &&
+           __builtin_cpu_supports("popcnt");
+}
+
+namespace {
+
+// Edits of a house's text that FromJsonAs<CHouse> refuses, so that the peer
+// is seen to check as much before it is timed: each must refuse them too.
+bool RefusesAsTheModelDoes()
+{
+    const std::string text = ToJson(HouseOf(2));
+    const std::vector<std::pair<std::string_view, std::string_view>> edits = {
+        {"house-object", "house-objects"},
+        {R"("version":1)", R"("version":2)"},
+        {R"("CHouse")", R"("CRoom")"},
+        {R"("number":1,)", R"("number":2147483648,)"},
+        {R"("area":1})", R"("area":1.5})"},
+        {R"("day":27)", R"("day":-27)"},
+        {R"("number":2,"area":2)", R"("number":1,"area":1)"},
+        {R"("number":1,)", R"("number":1,"number":1,)"},
+        {R"("area":1})", R"("area":1,"floor":0})"},
+        {R"({"format")", R"({"class":"CHouse","format")"},
+        {R"(]}})", R"(]}}])"},
+    };
+    for (const auto& [from, to] : edits) {
+        std::string edited = text;
+        const std::size_t at = edited.find(from);
+        if (at == std::string::npos) {
+            return false;
+        }
+        edited.replace(at, from.size(), to);
+        bool modelRefuses = false;
+        try {
+            (void)FromJsonAs<CHouse>(edited);
+        } catch (const CJsonError&) {
+            modelRefuses = true;
+        }
+        if (!modelRefuses || CSimdjsonHouseReader(edited).Read()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SimdjsonBaseline(benchmark::State& state)
+{
+    const CHouse house = HouseOf(state.range(0));
+    const std::string text = ToJson(house);
+    const CSimdjsonHouseReader reader(text);
+    // The check's read allocates the parser's buffers, which every read
+    // after it reuses, as simdjson means a parser to be used.
+    const std::optional<CHouse> read = reader.Read();
+    if (!read || read->ToString() != house.ToString()) {
+        state.SkipWithError("simdjson did not read the text as its house");
+        return;
+    }
+    if (!RefusesAsTheModelDoes()) {
+        state.SkipWithError("the simdjson reader takes a text FromJsonAs<CHouse> refuses");
+        return;
+    }
+    const AllocationsPerIteration allocations;
+    for ([[maybe_unused]] auto iteration : state) {
+        benchmark::DoNotOptimize(reader.Read());
+    }
+    allocations.Report(state, "allocs_per_read");
+}
+#endif
 
 void WriteBaseline(benchmark::State& state)
 {
@@ -204,9 +480,11 @@ void WriteBaseline(benchmark::State& state)
         state.SkipWithError("the tree does not dump the house's text");
         return;
     }
+    const AllocationsPerIteration allocations;
     for ([[maybe_unused]] auto iteration : state) {
         benchmark::DoNotOptimize(tree.dump());
     }
+    allocations.Report(state, "allocs_per_write");
 }
 
 void FromStringModel(benchmark::State& state)
@@ -233,25 +511,43 @@ void FromStringBaseline(benchmark::State& state)
 
 } // namespace
 
+// The houses every case is measured at: of 2, 1,000 and 100,000 rooms.
+void Houses(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(2)->Arg(1000)->Arg(100000);
+}
+
 // NOLINTBEGIN(cert-err58-cpp,cppcoreguidelines-avoid-non-const-global-variables)
-BENCHMARK(ReadModel)->Name("Json/Read/model")->Arg(10)->Arg(1000)->Arg(100000);
-BENCHMARK(ReadBaseline)->Name("Json/Read/baseline")->Arg(10)->Arg(1000)->Arg(100000);
-BENCHMARK(ReadAnyModel)->Name("Json/ReadAny/model")->Arg(1000)->Arg(100000);
-BENCHMARK(ReadBaseline)->Name("Json/ReadAny/baseline")->Arg(1000)->Arg(100000);
-BENCHMARK(FloorModel)->Name("Json/Floor/model")->Arg(1000)->Arg(100000);
-BENCHMARK(ReadBaseline)->Name("Json/Floor/baseline")->Arg(1000)->Arg(100000);
-BENCHMARK(SaxModel)->Name("Json/Sax/model")->Arg(1000)->Arg(100000);
-BENCHMARK(ReadBaseline)->Name("Json/Sax/baseline")->Arg(1000)->Arg(100000);
-BENCHMARK(WriteModel)->Name("Json/Write/model")->Arg(10)->Arg(1000)->Arg(100000);
-BENCHMARK(WriteBaseline)->Name("Json/Write/baseline")->Arg(10)->Arg(1000)->Arg(100000);
-BENCHMARK(CborReadModel)->Name("Cbor/Read/model")->Arg(10)->Arg(1000)->Arg(100000);
-BENCHMARK(ReadBaseline)->Name("Cbor/Read/baseline")->Arg(10)->Arg(1000)->Arg(100000);
-BENCHMARK(CborWriteModel)->Name("Cbor/Write/model")->Arg(10)->Arg(1000)->Arg(100000);
-BENCHMARK(WriteBaseline)->Name("Cbor/Write/baseline")->Arg(10)->Arg(1000)->Arg(100000);
-BENCHMARK(FromStringModel)->Name("HouseText/FromString/model")->Arg(10)->Arg(1000)->Arg(100000);
-BENCHMARK(FromStringBaseline)
-    ->Name("HouseText/FromString/baseline")
-    ->Arg(10)
-    ->Arg(1000)
-    ->Arg(100000);
+BENCHMARK(ReadModel)->Name("Json/Read/model")->Apply(Houses);
+BENCHMARK(ReadBaseline)->Name("Json/Read/baseline")->Apply(Houses);
+#ifdef HOUSE_BENCH_SIMDJSON
+// Only where the CPU runs the peer's instructions (see SimdjsonHouse.h).
+const bool simdjsonRegistered =
+    CSimdjsonHouseReader::RunsHere() &&
+    (benchmark::RegisterBenchmark("Json/ReadVsSimdjson/model", ReadModel)->Apply(Houses),
+     benchmark::RegisterBenchmark("Json/ReadVsSimdjson/baseline", SimdjsonBaseline)->Apply(Houses),
+     true);
+#endif
+BENCHMARK(ReadAnyModel)->Name("Json/ReadAny/model")->Apply(Houses);
+BENCHMARK(ReadBaseline)->Name("Json/ReadAny/baseline")->Apply(Houses);
+BENCHMARK(FloorModel)->Name("Json/Floor/model")->Apply(Houses);
+BENCHMARK(ReadBaseline)->Name("Json/Floor/baseline")->Apply(Houses);
+BENCHMARK(SaxModel)->Name("Json/Sax/model")->Apply(Houses);
+BENCHMARK(ReadBaseline)->Name("Json/Sax/baseline")->Apply(Houses);
+BENCHMARK(WriteModel)->Name("Json/Write/model")->Apply(Houses);
+BENCHMARK(WriteBaseline)->Name("Json/Write/baseline")->Apply(Houses);
+BENCHMARK(WriteModel)->Name("Json/WriteVsPlain/model")->Apply(Houses);
+BENCHMARK(WritePlainBaseline)->Name("Json/WriteVsPlain/baseline")->Apply(Houses);
+BENCHMARK(CborReadModel)->Name("Cbor/Read/model")->Apply(Houses);
+BENCHMARK(ReadBaseline)->Name("Cbor/Read/baseline")->Apply(Houses);
+BENCHMARK(CborReadModel)->Name("Cbor/ReadVsJson/model")->Apply(Houses);
+BENCHMARK(ReadModel)->Name("Cbor/ReadVsJson/baseline")->Apply(Houses);
+BENCHMARK(CborReadModel)->Name("Cbor/ReadVsFloor/model")->Apply(Houses);
+BENCHMARK(FloorModel)->Name("Cbor/ReadVsFloor/baseline")->Apply(Houses);
+BENCHMARK(CborWriteModel)->Name("Cbor/Write/model")->Apply(Houses);
+BENCHMARK(WriteBaseline)->Name("Cbor/Write/baseline")->Apply(Houses);
+BENCHMARK(CborWriteModel)->Name("Cbor/WriteVsPlain/model")->Apply(Houses);
+BENCHMARK(CborWriteBaseline)->Name("Cbor/WriteVsPlain/baseline")->Apply(Houses);
+BENCHMARK(FromStringModel)->Name("HouseText/FromString/model")->Apply(Houses);
+BENCHMARK(FromStringBaseline)->Name("HouseText/FromString/baseline")->Apply(Houses);
 // NOLINTEND(cert-err58-cpp,cppcoreguidelines-avoid-non-const-global-variables)

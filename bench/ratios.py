@@ -16,27 +16,36 @@ import subprocess
 import sys
 import tempfile
 
-# Ratio limits by case, and the numbers of rooms they hold at where not at
-# all: Equality and IsValid are counted in walks of the room list, at 30,000
-# rooms; the JSON houses are judged at 1,000 and 100,000 rooms.
+# Ratio limits by case (or by area, for every case of it): one limit for
+# every number of rooms, or a limit for each number of rooms the case is
+# judged at. Equality and IsValid are counted in walks of the room list, at
+# 30,000 rooms; the JSON and CBOR houses are judged at 2, 1,000 and 100,000
+# rooms, or at some of them.
+LARGE = ("1000", "100000")
 RATIO_LIMITS = {"Text": 3.5, "House/FindRoom": 1.3, "House/AddRoom": 1.3,
-                "House/Equality": 300, "House/IsValid": 300, "Parse/FromString": 0.25,
-                "Json/Read": 0.15, "Json/ReadAny": 0.15, "Json/Write": 0.25,
-                "Cbor/Read": 0.10, "Cbor/Write": 0.25, "Lines/PerLine": 1.1, "Lines/Tree": 0.10,
+                "House/Equality": {"30000": 300}, "House/IsValid": {"30000": 300},
+                "Parse/FromString": 0.25,
+                "Json/Read": {"2": 0.10, "1000": 0.15, "100000": 0.15},
+                "Json/ReadVsSimdjson": 1.0, "Json/ReadAny": dict.fromkeys(LARGE, 0.15),
+                "Json/Write": dict.fromkeys(LARGE, 0.25), "Json/WriteVsPlain": 1.3,
+                "Cbor/Read": dict.fromkeys(LARGE, 0.10), "Cbor/ReadVsJson": {"2": 0.75},
+                "Cbor/ReadVsFloor": dict.fromkeys(LARGE, 1.2),
+                "Cbor/Write": dict.fromkeys(LARGE, 0.25), "Cbor/WriteVsPlain": 1.3,
+                "Lines/PerLine": 1.1, "Lines/Tree": 0.10,
                 "CborSequence/PerItem": 1.1, "CborSequence/Tree": 0.10, "Zone": 0.5,
                 "Stdin/ReadJson": 3.0, "Stdin/ReadCbor": 3.0, "Stdin/Lines": 2.0,
                 "Stdin/CborSequence": 2.0}
-AT_ROOMS = {"House/Equality": ("30000",), "House/IsValid": ("30000",),
-            "Json/Read": ("1000", "100000"), "Json/ReadAny": ("1000", "100000"),
-            "Json/Write": ("1000", "100000"), "Cbor/Read": ("1000", "100000"),
-            "Cbor/Write": ("1000", "100000")}
+# The counters printed, model's over baseline's, where the model has them.
+COUNTERS = ("allocs_per_text", "allocs_per_copy", "allocs_per_read", "allocs_per_write")
 
 
 def verdict(case, argument, ratio, model):
     if case == "House/CopyEqualSize":
         return "met" if model.get("allocs_per_copy") == 0 else "MISSED (allocates)"
     limit = RATIO_LIMITS.get(case, RATIO_LIMITS.get(case.split("/")[0]))
-    if limit is None or argument not in AT_ROOMS.get(case, (argument,)):
+    if isinstance(limit, dict):
+        limit = limit.get(argument)
+    if limit is None:
         return ""
     return f"{'met' if ratio <= limit else 'MISSED'} (<= {limit})"
 
@@ -75,9 +84,9 @@ def main():
             continue
         ratio = model["real_time"] / baseline["real_time"]
         unit = model["time_unit"]
-        counters = " ".join(f"{key}={model[key]:g}/{baseline.get(key, 0):g}"
-                            for key in ("allocs_per_text", "allocs_per_copy", "allocs_per_read")
-                            if key in model)
+        counters = " ".join(f"{key}={model[key]:g}/"
+                            + (f"{baseline[key]:g}" if key in baseline else "-")
+                            for key in COUNTERS if key in model)
         print(f"{area + '/' + case:<24} {''.join(argument):>8} "
               f"{model['real_time']:>9.1f} {unit} {baseline['real_time']:>9.1f} {unit} "
               f"{ratio:>8.3f}  {counters} {verdict(area + '/' + case, ''.join(argument), ratio, model)}")
