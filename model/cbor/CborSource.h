@@ -49,9 +49,9 @@ struct Head {
 // Reads the flat objects of bytes as ToCbor writes them from a copy of the
 // source's place, which the compiler keeps in registers: the map's head, each
 // key (bytes known when compiling, in the order of the encoding) and each
-// integer in its shortest head. Each step is checked to find its bytes, but
-// for an object read `roomy`, where the bytes left hold the longest encoding
-// of one: a house's rooms, read in a tight loop, are never near the end. GCC
+// integer in its shortest head. Each step checks that the bytes hold it, but
+// for an object read `roomy`, where the bytes left hold its longest encoding:
+// a house's rooms, read in a tight loop, are seldom near the bytes' end. GCC
 // and clang are told to inline its steps.
 struct FlatCursor {
     const uint8_t* data;
@@ -69,14 +69,14 @@ struct FlatCursor {
                     ...);
     }
 
-    template <typename Class> [[gnu::always_inline]] bool Roomy() const noexcept
+    template <typename Class> [[nodiscard, gnu::always_inline]] bool Roomy() const noexcept
     {
         constexpr std::size_t most =
             MostBytes<Class>(std::make_index_sequence<house_format::MemberCount<Class>()>());
         return size - next >= most;
     }
 
-    [[gnu::always_inline]] uint8_t At(std::size_t offset) const noexcept
+    [[nodiscard, gnu::always_inline]] uint8_t At(std::size_t offset) const noexcept
     {
         return *std::next(data, static_cast<std::ptrdiff_t>(next + offset));
     }
@@ -218,7 +218,7 @@ struct FlatCursor {
         }
 
         template <std::size_t... members>
-        Class FromKeyOrder(std::index_sequence<members...> /*all*/) const
+        [[nodiscard]] Class FromKeyOrder(std::index_sequence<members...> /*all*/) const
         {
             return house_format::Description<Class>::Build(
                 std::get<PositionOf<Class>(members)>(values)...);
@@ -408,7 +408,7 @@ public:
     std::size_t ReadFlatElements(Container& elements, std::size_t most)
     {
         FlatCursor cursor{m_data, m_nSize, m_next};
-        const std::size_t count = std::min<uint64_t>(most, Left());
+        const auto count = static_cast<std::size_t>(std::min<uint64_t>(most, Left()));
         std::size_t read = 0;
         FlatCursor::Values<Element> values;
         for (; read < count; ++read) {

@@ -1051,39 +1051,42 @@ std::ostream& operator<<(std::ostream& out, const DepartingRoom& room)
 
 class CborDepartingRoomTest : public testing::TestWithParam<DepartingRoom> {};
 
+// The house of the first room, the second and the room of the row, that one
+// at `index`, 1 or 2, read or refused as the row says.
+void CheckDepartingRoomAt(const DepartingRoom& row, std::size_t index)
+{
+    SCOPED_TRACE("room " + std::to_string(index));
+    const std::string& middle = index == 1 ? row.hex : secondRoomHex;
+    const std::string& last = index == 1 ? secondRoomHex : row.hex;
+    const std::string before = housePrefixHex + firstRoomHex + (index == 1 ? "" : secondRoomHex);
+    const std::size_t roomAt = FromHex(before).size();
+    const Bytes bytes = FromHex(housePrefixHex + firstRoomHex + middle + last);
+    const std::optional<CCborError> refused = RefusalOf(Reading::House, bytes);
+    if (row.read) {
+        ASSERT_FALSE(refused.has_value()) << refused->what();
+        const CRoom third = index == 1 ? CRoom(11, 21) : *row.read;
+        const CRoom second = index == 1 ? *row.read : CRoom(11, 21);
+        EXPECT_EQ(FromCborAs<CHouse>(bytes).ToString(),
+                  HouseOf(CDate(27, 12, 1978, 0, 0, 0), {CRoom(10, 20), second, third}).ToString());
+        return;
+    }
+    ASSERT_TRUE(refused.has_value()) << "accepted";
+    const std::string pointer = "/object/rooms/" + std::to_string(index) + row.pointer;
+    const std::string at = std::to_string(roomAt + row.byte);
+    EXPECT_EQ(std::string(refused->what()),
+              row.malformed
+                  ? "house CBOR at byte " + at + ", in \"" + pointer + "\": " + row.problem
+                  : "house CBOR at \"" + pointer + "\" (byte " + at + "): " + row.problem);
+    EXPECT_EQ(refused->Pointer(), pointer);
+    EXPECT_EQ(refused->Offset(), roomAt + row.byte);
+}
+
 // The same house or refusal, wherever the room stands among the others and
 // whatever bytes follow it.
 TEST_P(CborDepartingRoomTest, ReadsOrRefusesTheRoomWhereverItStands)
 {
-    const DepartingRoom& row = GetParam();
-    for (const std::size_t index : {1U, 2U}) {
-        SCOPED_TRACE("room " + std::to_string(index));
-        const std::string& other = index == 1 ? secondRoomHex : firstRoomHex;
-        const std::string& middle = index == 1 ? row.hex : secondRoomHex;
-        const std::string& last = index == 1 ? secondRoomHex : row.hex;
-        const Bytes bytes = FromHex(housePrefixHex + firstRoomHex + middle + last);
-        const std::size_t roomAt =
-            FromHex(housePrefixHex + firstRoomHex + (index == 1 ? "" : other)).size();
-        const std::optional<CCborError> refused = RefusalOf(Reading::House, bytes);
-        if (row.read) {
-            ASSERT_FALSE(refused.has_value()) << refused->what();
-            const CRoom third = index == 1 ? CRoom(11, 21) : *row.read;
-            const CRoom second = index == 1 ? *row.read : CRoom(11, 21);
-            EXPECT_EQ(
-                FromCborAs<CHouse>(bytes).ToString(),
-                HouseOf(CDate(27, 12, 1978, 0, 0, 0), {CRoom(10, 20), second, third}).ToString());
-            continue;
-        }
-        ASSERT_TRUE(refused.has_value()) << "accepted";
-        const std::string pointer = "/object/rooms/" + std::to_string(index) + row.pointer;
-        const std::string at = std::to_string(roomAt + row.byte);
-        EXPECT_EQ(std::string(refused->what()),
-                  row.malformed
-                      ? "house CBOR at byte " + at + ", in \"" + pointer + "\": " + row.problem
-                      : "house CBOR at \"" + pointer + "\" (byte " + at + "): " + row.problem);
-        EXPECT_EQ(refused->Pointer(), pointer);
-        EXPECT_EQ(refused->Offset(), roomAt + row.byte);
-    }
+    CheckDepartingRoomAt(GetParam(), 1);
+    CheckDepartingRoomAt(GetParam(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
