@@ -18,11 +18,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -48,16 +50,42 @@ struct Head {
 // Reads the flat objects of bytes as ToCbor writes them from a copy of the
 // source's place, which the compiler keeps in registers: the map's head, each
 // key (bytes known when compiling, in the order of the encoding) and each
-// integer in its shortest head. GCC and clang are told to inline its steps.
+// integer in its shortest head. Each step checks that the bytes hold it, but
+// for an object read `roomy`, where the bytes left hold its longest encoding:
+// a house's rooms, read in a tight loop, are seldom near the bytes' end. GCC
+// and clang are told to inline its steps.
 struct FlatCursor {
     const uint8_t* data;
     std::size_t size;
     std::size_t next;
 
-    template <std::size_t count>
+    // The most bytes a step of an object of the class reads: its map's head,
+    // its keys, and each integer's head, which is no longer than the type
+    // needs (a longer one is the long way's, which refuses or reads it).
+    template <typename Class, std::size_t... members>
+    static constexpr std::size_t MostBytes(std::index_sequence<members...> /*all*/) noexcept
+    {
+        return 1 + ((encodedKey<Class, members>.size() +
+                     (sizeof(house_format::MemberValue<Class, members>) <= 4 ? 5 : 9)) +
+                    ...);
+    }
+
+    template <typename Class> [[nodiscard, gnu::always_inline]] bool Roomy() const noexcept
+    {
+        constexpr std::size_t most =
+            MostBytes<Class>(std::make_index_sequence<house_format::MemberCount<Class>()>());
+        return size - next >= most;
+    }
+
+    [[nodiscard, gnu::always_inline]] uint8_t At(std::size_t offset) const noexcept
+    {
+        return *std::next(data, static_cast<std::ptrdiff_t>(next + offset));
+    }
+
+    template <bool roomy, std::size_t count>
     [[gnu::always_inline]] bool Bytes(const std::array<uint8_t, count>& expected) noexcept
     {
-        if (size - next < count ||
+        if ((!roomy && size - next < count) ||
             !std::equal(expected.begin(), expected.end(),
                         std::next(data, static_cast<std::ptrdiff_t>(next)))) {
             return false;
@@ -66,68 +94,137 @@ struct FlatCursor {
         return true;
     }
 
-    template <typename Integral> [[gnu::always_inline]] bool Integer(Integral& value) noexcept
+    // The argument of `count` bytes after the head's first, the most
+    // significant first, where the bytes hold them: whether it is `least` at
+    // least.
+    template <bool roomy, std::size_t count>
+    [[gnu::always_inline]] bool Argument(uint64_t& argument, uint64_t least) const noexcept
     {
-        if (next == size) {
+        if (!roomy && size - next <= count) {
             return false;
         }
-        const uint8_t lead = *std::next(data, static_cast<std::ptrdiff_t>(next));
-        const auto major = static_cast<uint8_t>(lead >> 5U);
+        argument = 0;
+        for (std::size_t byte = 1; byte <= count; ++byte) {
+            argument = argument << 8U | At(byte);
+        }
+        return argument >= least;
+    }
+
+    // An integer of the type in its shortest head; anything else, a longer
+    // head among it, is left to the long way.
+    template <bool roomy, typename Integral>
+    [[gnu::always_inline]] bool Integer(Integral& value) noexcept
+    {
+        if (!roomy && next == size) {
+            return false;
+        }
+        const uint8_t lead = At(0);
+        // Major types 0 and 1, the integers, are the leads below 0x40.
+        if (lead >= 0x40) {
+            return false;
+        }
         const auto information = static_cast<uint8_t>(lead & 31U);
-        if (major > 1 || information > 27) {
-            return false;
-        }
         uint64_t argument = information;
         std::size_t length = 1;
-        if (information >= 24) {
-            length += std::size_t{1} << (information - 24U);
-            if (size - next < length) {
-                return false;
-            }
-            argument = 0;
-            for (std::size_t byte = 1; byte < length; ++byte) {
-                argument =
-                    argument << 8U | *std::next(data, static_cast<std::ptrdiff_t>(next + byte));
-            }
-            if (HeadLength(argument) != length) {
-                return false;
-            }
+        // Each longer head holds a value that a shorter one could not; one
+        // of more than 32 bits only a 64-bit type holds.
+        bool shortest = true;
+        switch (information) {
+        case 24:
+            shortest = Argument<roomy, 1>(argument, 24);
+            length = 2;
+            break;
+        case 25:
+            shortest = Argument<roomy, 2>(argument, 0x100);
+            length = 3;
+            break;
+        case 26:
+            shortest = Argument<roomy, 4>(argument, 0x10000);
+            length = 5;
+            break;
+        case 27:
+            shortest = sizeof(Integral) > 4 && Argument<roomy, 8>(argument, 0x100000000);
+            length = 9;
+            break;
+        default:
+            shortest = information < 24;
+            break;
         }
-        if (major == 1 && argument == std::numeric_limits<uint64_t>::max()) {
+        if (!shortest) {
             return false;
         }
-        const std::optional<Integral> read = house_json::IntegerOf<Integral>(
-            {true, major == 1, major == 1 ? argument + 1 : argument, {}});
-        if (!read) {
+        // -1 - argument for major type 1: in the type where its argument is
+        // no more than the type's largest value, and the type has a sign.
+        const bool negative = lead >= 0x20;
+        if ((negative && !std::is_signed_v<Integral>) ||
+            argument > static_cast<uint64_t>(std::numeric_limits<Integral>::max())) {
             return false;
         }
-        value = *read;
+        value = negative ? static_cast<Integral>(-1 - static_cast<int64_t>(argument))
+                         : static_cast<Integral>(argument);
         next += length;
         return true;
     }
 
+    // The members' values of an object, in the order of their keys.
     template <typename Class, std::size_t... positions>
-    [[gnu::always_inline]] std::optional<Class> Object(std::index_sequence<positions...> /*keys*/)
+    static auto ValuesType(std::index_sequence<positions...> /*keys*/)
+        -> std::tuple<house_format::MemberValue<Class, MemberAt<Class, positions>()>...>;
+
+    template <typename Class>
+    using Values =
+        decltype(ValuesType<Class>(std::make_index_sequence<house_format::MemberCount<Class>()>()));
+
+    template <typename Class, bool roomy, std::size_t... positions>
+    [[gnu::always_inline]] bool Read(Values<Class>& values,
+                                     std::index_sequence<positions...> /*keys*/) noexcept
     {
+        static_assert(sizeof...(positions) < 24, "a flat object's map has a one-byte head");
         constexpr std::array<uint8_t, 1> head = {
             static_cast<uint8_t>(static_cast<uint8_t>(Major::Map) << 5U | sizeof...(positions))};
-        std::tuple<house_format::MemberValue<Class, MemberAt<Class, positions>()>...> values;
-        if (Bytes(head) && ((Bytes(encodedKey<Class, MemberAt<Class, positions>()>) &&
-                             Integer(std::get<positions>(values))) &&
-                            ...)) {
-            return BuildFromKeyOrder<Class>(values,
-                                            std::make_index_sequence<sizeof...(positions)>());
+        return Bytes<roomy>(head) &&
+               ((Bytes<roomy>(encodedKey<Class, MemberAt<Class, positions>()>) &&
+                 Integer<roomy>(std::get<positions>(values))) &&
+                ...);
+    }
+
+    // Reads the object's members' values: false, and `next` anywhere in it,
+    // where they are not as ToCbor writes them.
+    template <typename Class, bool roomy>
+    [[gnu::always_inline]] bool Read(Values<Class>& values) noexcept
+    {
+        return Read<Class, roomy>(values,
+                                  std::make_index_sequence<house_format::MemberCount<Class>()>());
+    }
+
+    template <typename Class> [[gnu::always_inline]] std::optional<Class> Object()
+    {
+        Values<Class> values;
+        if (Read<Class, false>(values)) {
+            return Built<Class>{values};
         }
         return std::nullopt;
     }
 
-    // The object from its members' values in the order of their keys.
-    template <typename Class, typename Values, std::size_t... members>
-    static Class BuildFromKeyOrder(const Values& values, std::index_sequence<members...> /*all*/)
-    {
-        return house_format::Description<Class>::Build(
-            std::get<PositionOf<Class>(members)>(values)...);
-    }
+    // The object from its members' values in the order of their keys, built
+    // where it is converted to: in a container's element, by emplace_back,
+    // with no temporary to move from.
+    template <typename Class> struct Built {
+        const Values<Class>& values;
+
+        // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions): built in place
+        operator Class() const
+        {
+            return FromKeyOrder(std::make_index_sequence<house_format::MemberCount<Class>()>());
+        }
+
+        template <std::size_t... members>
+        [[nodiscard]] Class FromKeyOrder(std::index_sequence<members...> /*all*/) const
+        {
+            return house_format::Description<Class>::Build(
+                std::get<PositionOf<Class>(members)>(values)...);
+        }
+    };
 
     // Where the member stands in the order of the keys.
     template <typename Class> static constexpr std::size_t PositionOf(std::size_t member) noexcept
@@ -319,11 +416,11 @@ public:
         static_assert(((house_format::Description<Accepted>::name.size() < 24) && ...),
                       "a class's name fits a one-byte head");
         FlatCursor cursor{m_data, m_nSize, m_next};
-        if (!cursor.Bytes(envelopeHeadBytes)) {
+        if (!cursor.Bytes<false>(envelopeHeadBytes)) {
             return std::nullopt;
         }
         std::size_t kind = 0;
-        if (!((cursor.Bytes(envelopeClassBytes<Accepted>) || (++kind, false)) || ...)) {
+        if (!((cursor.Bytes<false>(envelopeClassBytes<Accepted>) || (++kind, false)) || ...)) {
             return std::nullopt;
         }
         m_next = cursor.next;
@@ -340,7 +437,7 @@ public:
     bool ReadEnvelopeTail() noexcept
     {
         FlatCursor cursor{m_data, m_nSize, m_next};
-        if (!cursor.Bytes(envelopeTailBytes)) {
+        if (!cursor.Bytes<false>(envelopeTailBytes)) {
             return false;
         }
         m_next = cursor.next;
@@ -476,8 +573,7 @@ public:
     template <typename Class> std::optional<Class> ReadFlat()
     {
         FlatCursor cursor{m_data, m_nSize, m_next};
-        std::optional<Class> object =
-            cursor.Object<Class>(std::make_index_sequence<house_format::MemberCount<Class>()>());
+        std::optional<Class> object = cursor.Object<Class>();
         if (object) {
             m_next = cursor.next;
         }
@@ -490,21 +586,21 @@ public:
     std::size_t ReadFlatElements(Container& elements, std::size_t most)
     {
         FlatCursor cursor{m_data, m_nSize, m_next};
-        const uint64_t left = Left();
-        std::size_t count = 0;
-        for (; count < most && count < left; ++count) {
+        const auto count = static_cast<std::size_t>(std::min<uint64_t>(most, Left()));
+        std::size_t read = 0;
+        FlatCursor::Values<Element> values;
+        for (; read < count; ++read) {
             const std::size_t before = cursor.next;
-            std::optional<Element> element = cursor.Object<Element>(
-                std::make_index_sequence<house_format::MemberCount<Element>()>());
-            if (!element) {
+            if (cursor.Roomy<Element>() ? !cursor.Read<Element, true>(values)
+                                        : !cursor.Read<Element, false>(values)) {
                 cursor.next = before;
                 break;
             }
-            elements.push_back(std::move(*element));
+            elements.emplace_back(FlatCursor::Built<Element>{values});
         }
         m_next = cursor.next;
-        m_remaining.at(m_nDepth - 1) -= count;
-        return count;
+        m_remaining.at(m_nDepth - 1) -= read;
+        return read;
     }
 
     // Where the source is, to come back to.

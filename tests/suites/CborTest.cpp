@@ -1132,4 +1132,138 @@ TEST(CborTest, RefusesEachIntegerPastItsMembersType)
     }
 }
 
+// A house's document whose rooms end the bytes: the envelope's object last,
+// and the house's rooms after its founding date, so that the reader takes the
+// last rooms with no bytes to spare after them.
+const std::string housePrefixHex = "a4 65 636c617373 66 43486f757365"
+                                   " 66 666f726d6174 6c 686f7573652d6f626a656374"
+                                   " 67 76657273696f6e 01"
+                                   " 66 6f626a656374 a2"
+                                   " 70 646174654f66466f756e646174696f6e " +
+                                   dateHex + " 65 726f6f6d73 83";         // "rooms": [ of three
+const std::string firstRoomHex = "a2 64 61726561 14 66 6e756d626572 0a";  // 10, area 20
+const std::string secondRoomHex = "a2 64 61726561 15 66 6e756d626572 0b"; // 11, area 21
+
+// A room that departs from the bytes ToCbor writes somewhere, in second or
+// last place among three: the house it gives, or the refusal, its byte
+// counted from the room's first.
+struct DepartingRoom {
+    const char* name;
+    std::string hex;
+    std::optional<CRoom> read;
+    std::string pointer; // under the room's own
+    std::size_t byte;
+    bool malformed;
+    std::string problem;
+};
+
+std::ostream& operator<<(std::ostream& out, const DepartingRoom& room)
+{
+    return out << room.name;
+}
+
+class CborDepartingRoomTest : public testing::TestWithParam<DepartingRoom> {};
+
+// The house of the first room, the second and the room of the row, that one
+// at `index`, 1 or 2, read or refused as the row says.
+void CheckDepartingRoomAt(const DepartingRoom& row, std::size_t index)
+{
+    SCOPED_TRACE("room " + std::to_string(index));
+    const std::string& middle = index == 1 ? row.hex : secondRoomHex;
+    const std::string& last = index == 1 ? secondRoomHex : row.hex;
+    const std::string before = housePrefixHex + firstRoomHex + (index == 1 ? "" : secondRoomHex);
+    const std::size_t roomAt = FromHex(before).size();
+    const Bytes bytes = FromHex(housePrefixHex + firstRoomHex + middle + last);
+    const std::optional<CCborError> refused = RefusalOf(Reading::House, bytes);
+    if (row.read) {
+        ASSERT_FALSE(refused.has_value()) << refused->what();
+        const CRoom third = index == 1 ? CRoom(11, 21) : *row.read;
+        const CRoom second = index == 1 ? *row.read : CRoom(11, 21);
+        EXPECT_EQ(FromCborAs<CHouse>(bytes).ToString(),
+                  HouseOf(CDate(27, 12, 1978, 0, 0, 0), {CRoom(10, 20), second, third}).ToString());
+        return;
+    }
+    ASSERT_TRUE(refused.has_value()) << "accepted";
+    const std::string pointer = "/object/rooms/" + std::to_string(index) + row.pointer;
+    const std::string at = std::to_string(roomAt + row.byte);
+    EXPECT_EQ(std::string(refused->what()),
+              row.malformed
+                  ? "house CBOR at byte " + at + ", in \"" + pointer + "\": " + row.problem
+                  : "house CBOR at \"" + pointer + "\" (byte " + at + "): " + row.problem);
+    EXPECT_EQ(refused->Pointer(), pointer);
+    EXPECT_EQ(refused->Offset(), roomAt + row.byte);
+}
+
+// The same house or refusal, wherever the room stands among the others and
+// whatever bytes follow it.
+TEST_P(CborDepartingRoomTest, ReadsOrRefusesTheRoomWhereverItStands)
+{
+    CheckDepartingRoomAt(GetParam(), 1);
+    CheckDepartingRoomAt(GetParam(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Departures, CborDepartingRoomTest,
+    testing::Values(
+        DepartingRoom{"AreaInALongerHead", "a2 64 61726561 18 16 66 6e756d626572 0c", std::nullopt,
+                      "/area", 6, true, "a head longer than its value needs"},
+        DepartingRoom{"AreaInAnEightByteHead",
+                      "a2 64 61726561 1b 0000000000000016 66 6e756d626572 0c", std::nullopt,
+                      "/area", 6, true, "a head longer than its value needs"},
+        DepartingRoom{"NumberInALongerHead", "a2 64 61726561 16 66 6e756d626572 1a 0000000c",
+                      std::nullopt, "/number", 14, true, "a head longer than its value needs"},
+        DepartingRoom{"KeysInTheOtherOrder", "a2 66 6e756d626572 0c 64 61726561 16", CRoom(12, 22),
+                      "", 0, false, ""},
+        DepartingRoom{"NegativeIntegers", "a2 64 61726561 38 63 66 6e756d626572 3a 7fffffff",
+                      CRoom(-2147483647 - 1, -100), "", 0, false, ""},
+        DepartingRoom{"IntegersInTheLongestHeads",
+                      "a2 64 61726561 1a 7fffffff 66 6e756d626572 1a 00010000",
+                      CRoom(65536, 2147483647), "", 0, false, ""},
+        DepartingRoom{"AreaPastItsType", "a2 64 61726561 1a 80000000 66 6e756d626572 0c",
+                      std::nullopt, "/area", 6, false,
+                      "expected an integer from -2147483648 to 2147483647, found 2147483648"},
+        DepartingRoom{"NumberPastItsType", "a2 64 61726561 16 66 6e756d626572 3a 80000000",
+                      std::nullopt, "/number", 14, false,
+                      "expected an integer from -2147483648 to 2147483647, found -2147483649"},
+        DepartingRoom{"AThirdKey", "a3 64 61726561 16 66 6e756d626572 0c 67 636f756e746572 01",
+                      std::nullopt, "", 15, false, "a room object has no key \"counter\""},
+        DepartingRoom{"NoNumber", "a1 64 61726561 16", std::nullopt, "", 7, false,
+                      "the key \"number\" is missing"},
+        DepartingRoom{"AStringForTheNumber", "a2 64 61726561 16 66 6e756d626572 61 78",
+                      std::nullopt, "/number", 14, false,
+                      "expected an integer from -2147483648 to 2147483647, found the string "
+                      "\"x\""},
+        DepartingRoom{"AKeyOfOtherBytes", "a2 64 61726561 16 66 6e756d626571 0c", std::nullopt, "",
+                      7, false, "a room object has no key \"numbeq\""},
+        DepartingRoom{"ARepeatOfTheFirst", firstRoomHex, std::nullopt, "", 0, false,
+                      "the room equals room 0, and a house holds no two equal rooms"}),
+    CaseName());
+
+// Rooms that end the bytes are read only from the bytes given: each shorter
+// part of the document is refused, however much of it the memory after it
+// would complete, and the whole is read.
+TEST(CborTest, ReadsTheLastRoomsOfTheBytesOnlyFromThem)
+{
+    const std::string longestRoomHex = "a2 64 61726561 1a 7fffffff 66 6e756d626572 1a 7ffffffe";
+    const Bytes bytes = FromHex(housePrefixHex + firstRoomHex + secondRoomHex + longestRoomHex);
+    const std::size_t roomsAt = FromHex(housePrefixHex).size();
+    EXPECT_EQ(FromCborAs<CHouse>(bytes).ToString(),
+              HouseOf(CDate(27, 12, 1978, 0, 0, 0),
+                      {CRoom(10, 20), CRoom(11, 21), CRoom(2147483646, 2147483647)})
+                  .ToString());
+    for (std::size_t size = roomsAt; size < bytes.size(); ++size) {
+        SCOPED_TRACE("the first " + std::to_string(size) + " bytes");
+        EXPECT_THROW((void)FromCborAs<CHouse>(bytes.data(), size), CCborError);
+    }
+    try {
+        (void)FromCborAs<CHouse>(bytes.data(), bytes.size() - 1);
+        ADD_FAILURE() << "accepted";
+    } catch (const CCborError& error) {
+        EXPECT_EQ(std::string(error.what()), "house CBOR at byte " +
+                                                 std::to_string(bytes.size() - 5) +
+                                                 ", in \"/object/rooms/2/number\": the bytes end "
+                                                 "inside a head");
+    }
+}
+
 } // namespace
