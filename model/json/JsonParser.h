@@ -433,18 +433,20 @@ public:
         case ValueKind::Other:
             break;
         }
-        for (const std::string_view literal : {"true", "false", "null"}) {
-            if (literal.front() == Peek()) {
-                for (const char expected : literal) {
-                    if (Peek() != expected) {
-                        Fail("expected the literal " + std::string(literal));
-                    }
-                    ++m_next;
-                }
-                return std::string(literal);
-            }
+        constexpr std::array<std::string_view, 3> literals = {"true", "false", "null"};
+        const auto* const literal =
+            std::find_if(literals.begin(), literals.end(),
+                         [this](std::string_view name) { return name.front() == Peek(); });
+        if (literal == literals.end()) {
+            return "a value";
         }
-        return "a value";
+        for (const char expected : *literal) {
+            if (Peek() != expected) {
+                Fail("expected the literal " + std::string(*literal));
+            }
+            ++m_next;
+        }
+        return std::string(*literal);
     }
 
     void Finish()
