@@ -12,16 +12,13 @@ CCborError::~CCborError() = default;
 
 std::vector<std::uint8_t> ToCbor(const CBasicClass& object)
 {
-    std::vector<std::uint8_t> bytes;
-    const bool named = house_format::AsItsClass(
-        object, [&bytes](const auto& exact) { bytes = house_cbor::DocumentBytes(exact); },
+    return house_format::AsItsClass(
+        object, [](const auto& exact) { return house_cbor::DocumentBytes(exact); },
+        [&object]() -> std::vector<std::uint8_t> {
+            throw house_cbor::Refusal::OfObject("/class",
+                                                house_json::UnnamedClass(object.ClassName()));
+        },
         house_format::DocumentClasses());
-    if (!named) {
-        throw house_cbor::Refusal::OfObject("/class", "the format has no class " +
-                                                          house_json::Quoted(object.ClassName()) +
-                                                          " derived from the library's");
-    }
-    return bytes;
 }
 
 std::unique_ptr<CBasicClass> FromCbor(const std::uint8_t* data, std::size_t size)

@@ -3,11 +3,14 @@
 // Writes an object's document in CBOR as the classes' descriptions say, in
 // the core deterministic encoding of RFC 8949 (section 4.2.1): the shortest
 // heads, definite lengths, each map's keys in the order of their encodings.
-// The bytes are counted from the integers' heads and the sets' sizes alone,
-// so that ToCbor knows their number before it takes any memory for them, then
-// written in one pass into bytes of exactly that number: fixed sequences
-// known at compile time (an object's map head and keys, the envelope around
-// the object) and the heads of the integers.
+// The most bytes an object can take are known from the number of its rooms
+// alone, so that ToCbor knows before it takes any memory for them that they
+// are within the limit (counting them exactly only where that most is not);
+// they are written in one pass, with no check per piece, into bytes of that
+// most number, then cut to what was written: fixed sequences known at
+// compile time (an object's map head and keys, the envelope around the
+// object) and the heads of the integers. The bytes' capacity may exceed
+// their number by what the heads fell short of their longest.
 
 #include "model/cbor/CborRefusal.h"
 #include "model/document/Descriptions.h"
@@ -19,7 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
-#include <stdexcept>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -77,6 +80,7 @@ constexpr bool KeysFitOneByteHeads(const std::array<std::string_view, count>& na
 {
     // A loop, since std::all_of is constexpr from C++20 on only.
     for (const std::string_view name : names) { // NOLINT(readability-use-anyofallof)
+        // cppcheck-suppress useStlAlgorithm
         if (name.size() >= 24) {
             return false;
         }
@@ -300,11 +304,9 @@ template <typename Class, std::size_t... positions>
 uint64_t ObjectLength(const Class& object, std::index_sequence<positions...> /*keys*/) noexcept
 {
     constexpr std::size_t fixed = (memberOpening<Class, positions>.size() + ...);
-    return fixed + (EncodedLength(std::invoke(std::get<MemberAt<Class, positions>()>(
-                                                  house_format::Description<Class>::members)
-                                                  .get,
-                                              object)) +
-                    ...);
+    return fixed +
+           (EncodedLength(house_format::ValueOf<Class, MemberAt<Class, positions>()>(object)) +
+            ...);
 }
 
 // The number of bytes of a value, in 64 bits even where size_t has 32.
@@ -313,116 +315,170 @@ template <typename Value> uint64_t EncodedLength(const Value& value) noexcept
     if constexpr (std::is_integral_v<Value>) {
         return HeadLength(HeadOf(value).argument);
     } else if constexpr (house_format::IsSet<Value>::value) {
-        uint64_t length = HeadLength(value.size());
-        for (const auto& element : value) {
-            length += EncodedLength(element);
-        }
-        return length;
+        return std::accumulate(
+            value.begin(), value.end(), uint64_t{HeadLength(value.size())},
+            [](uint64_t length, const auto& element) { return length + EncodedLength(element); });
     } else {
         return ObjectLength(value, std::make_index_sequence<house_format::MemberCount<Value>()>());
     }
 }
 
-// Checks that `count` more bytes fit before `end`: were the number counted
-// wrong, ToCbor would throw rather than write past the bytes.
-[[gnu::always_inline]] inline void CheckRoom(BytesAt at, BytesAt end, std::size_t count)
+// Whether the longest encoding of a value of the type is known at compile
+// time: it is for an integer, and for an object with no set in it.
+template <typename Value> constexpr bool HasLongest() noexcept;
+
+template <typename Class, std::size_t... indices>
+constexpr bool MembersHaveLongest(std::index_sequence<indices...> /*members*/) noexcept
 {
-    if (count > static_cast<std::size_t>(end - at)) {
-        throw std::logic_error("ToCbor wrote more bytes than it counted");
+    return (HasLongest<house_format::MemberValue<Class, indices>>() && ...);
+}
+
+template <typename Value> constexpr bool HasLongest() noexcept
+{
+    if constexpr (std::is_integral_v<Value>) {
+        return true;
+    } else if constexpr (house_format::IsSet<Value>::value) {
+        return false;
+    } else {
+        return MembersHaveLongest<Value>(
+            std::make_index_sequence<house_format::MemberCount<Value>()>());
+    }
+}
+
+template <typename Value> constexpr std::size_t Longest() noexcept;
+
+template <typename Class, std::size_t... positions>
+constexpr std::size_t LongestObject(std::index_sequence<positions...> /*keys*/) noexcept
+{
+    return ((memberOpening<Class, positions>.size() +
+             Longest<house_format::MemberValue<Class, MemberAt<Class, positions>()>>()) +
+            ...);
+}
+
+// The longest encoding of a value of a type that HasLongest.
+template <typename Value> constexpr std::size_t Longest() noexcept
+{
+    if constexpr (std::is_integral_v<Value>) {
+        return LongestHead<Value>();
+    } else {
+        return LongestObject<Value>(std::make_index_sequence<house_format::MemberCount<Value>()>());
+    }
+}
+
+// Past the limit: what MostLength gives for any encoding longer than the
+// limit, so that its sums cannot wrap.
+inline constexpr uint64_t pastTheLimit = uint64_t{cborSizeLimit} + 1;
+
+template <typename Value> uint64_t MostLength(const Value& value) noexcept;
+
+template <typename Class, std::size_t... positions>
+uint64_t MostObjectLength(const Class& object, std::index_sequence<positions...> /*keys*/) noexcept
+{
+    constexpr std::size_t fixed = (memberOpening<Class, positions>.size() + ...);
+    return std::min(
+        pastTheLimit,
+        fixed +
+            (MostLength(house_format::ValueOf<Class, MemberAt<Class, positions>()>(object)) + ...));
+}
+
+// The most bytes a value's encoding takes, or pastTheLimit where that is
+// more than the limit: its fixed bytes and each integer's longest head, a
+// set's by the number of its elements where theirs is known at compile time.
+template <typename Value> uint64_t MostLength(const Value& value) noexcept
+{
+    if constexpr (HasLongest<Value>()) {
+        return Longest<Value>();
+    } else if constexpr (house_format::IsSet<Value>::value) {
+        using Element = typename Value::value_type;
+        const uint64_t count = value.size();
+        if (count > cborSizeLimit) {
+            return pastTheLimit;
+        }
+        if constexpr (HasLongest<Element>()) {
+            return std::min(pastTheLimit, HeadLength(count) + count * Longest<Element>());
+        } else {
+            return std::accumulate(value.begin(), value.end(), uint64_t{HeadLength(count)},
+                                   [](uint64_t length, const auto& element) {
+                                       return std::min(pastTheLimit, length + MostLength(element));
+                                   });
+        }
+    } else {
+        return MostObjectLength(value,
+                                std::make_index_sequence<house_format::MemberCount<Value>()>());
     }
 }
 
 template <std::size_t size>
-[[gnu::always_inline]] inline BytesAt PutBytes(BytesAt at, BytesAt end,
-                                               const std::array<uint8_t, size>& bytes)
+[[gnu::always_inline]] inline BytesAt PutBytes(BytesAt at,
+                                               const std::array<uint8_t, size>& bytes) noexcept
 {
-    CheckRoom(at, end, size);
     return std::copy(bytes.begin(), bytes.end(), at);
 }
 
-template <typename Value> BytesAt WriteValue(BytesAt at, BytesAt end, const Value& value);
-
-// An object all of whose members are integers: its room is checked once,
-// for its longest encoding (or, near the end, its exact one), and its bytes
-// follow as fixed sequences and heads.
-template <typename Class, std::size_t... positions>
-BytesAt WriteFlat(BytesAt at, BytesAt end, const Class& object,
-                  std::index_sequence<positions...> /*keys*/)
+// Writes the integer's head at `at` and gives the place after it.
+[[gnu::always_inline]] inline BytesAt PutInteger(BytesAt at, IntegerHead head) noexcept
 {
-    const std::array<IntegerHead, sizeof...(positions)> heads = {HeadOf(std::invoke(
-        std::get<MemberAt<Class, positions>()>(house_format::Description<Class>::members).get,
-        object))...};
-    constexpr std::size_t fixed = (memberOpening<Class, positions>.size() + ...);
-    constexpr std::size_t longest =
-        fixed +
-        (LongestHead<house_format::MemberValue<Class, MemberAt<Class, positions>()>>() + ...);
-    if (static_cast<std::size_t>(end - at) < longest) {
-        CheckRoom(at, end, fixed + (HeadLength(std::get<positions>(heads).argument) + ...));
+    return std::next(at, static_cast<std::ptrdiff_t>(PutHead(at, head.major, head.argument)));
+}
+
+template <typename Value> BytesAt PutValue(BytesAt at, const Value& value) noexcept;
+
+// An object. A flat one's integers are read before any byte is stored,
+// since a store through a byte may change any object as far as the compiler
+// knows.
+template <typename Class, std::size_t... positions>
+[[gnu::always_inline]] inline BytesAt PutObject(BytesAt at, const Class& object,
+                                                std::index_sequence<positions...> /*keys*/) noexcept
+{
+    if constexpr (house_format::IsFlat<Class>()) {
+        const std::array<IntegerHead, sizeof...(positions)> heads = {
+            HeadOf(house_format::ValueOf<Class, MemberAt<Class, positions>()>(object))...};
+        ((at = PutBytes(at, memberOpening<Class, positions>),
+          at = PutInteger(at, std::get<positions>(heads))),
+         ...);
+    } else {
+        ((at = PutBytes(at, memberOpening<Class, positions>),
+          at = PutValue(at, house_format::ValueOf<Class, MemberAt<Class, positions>()>(object))),
+         ...);
     }
-    ((at = std::copy(memberOpening<Class, positions>.begin(), memberOpening<Class, positions>.end(),
-                     at),
-      at =
-          std::next(at, static_cast<std::ptrdiff_t>(PutHead(at, std::get<positions>(heads).major,
-                                                            std::get<positions>(heads).argument)))),
-     ...);
     return at;
 }
 
-template <typename Class, std::size_t... positions>
-BytesAt WriteObject(BytesAt at, BytesAt end, const Class& object,
-                    std::index_sequence<positions...> keys)
-{
-    if constexpr (house_format::IsFlat<Class>()) {
-        return WriteFlat(at, end, object, keys);
-    } else {
-        ((at = PutBytes(at, end, memberOpening<Class, positions>),
-          at = WriteValue(at, end,
-                          std::invoke(std::get<MemberAt<Class, positions>()>(
-                                          house_format::Description<Class>::members)
-                                          .get,
-                                      object))),
-         ...);
-        return at;
-    }
-}
-
-template <typename Value> BytesAt WriteValue(BytesAt at, BytesAt end, const Value& value)
+template <typename Value> BytesAt PutValue(BytesAt at, const Value& value) noexcept
 {
     if constexpr (std::is_integral_v<Value>) {
-        const IntegerHead head = HeadOf(value);
-        CheckRoom(at, end, HeadLength(head.argument));
-        return std::next(at, static_cast<std::ptrdiff_t>(PutHead(at, head.major, head.argument)));
+        return PutInteger(at, HeadOf(value));
     } else if constexpr (house_format::IsSet<Value>::value) {
-        CheckRoom(at, end, HeadLength(value.size()));
         at = std::next(at, static_cast<std::ptrdiff_t>(PutHead(at, Major::Array, value.size())));
-        for (const auto& element : value) {
-            at = WriteValue(at, end, element);
-        }
-        return at;
+        return std::accumulate(
+            value.begin(), value.end(), at, [](BytesAt next, const auto& element) {
+                return PutObject(next, element,
+                                 std::make_index_sequence<
+                                     house_format::MemberCount<typename Value::value_type>()>());
+            });
     } else {
-        return WriteObject(at, end, value,
-                           std::make_index_sequence<house_format::MemberCount<Value>()>());
+        return PutObject(at, value, std::make_index_sequence<house_format::MemberCount<Value>()>());
     }
 }
 
-// The bytes of the document of an object of the class, counted first, so
-// that a document the reader would refuse is never made.
+// The bytes of the document of an object of the class. Their most number is
+// known before any memory is taken for them, and their exact number is
+// counted only where that most passes the limit.
 template <typename Class> std::vector<uint8_t> DocumentBytes(const Class& object)
 {
     constexpr auto& before = envelopeBefore<Class>;
     constexpr auto& after = envelopeAfter<Class>;
-    const uint64_t size = before.size() + EncodedLength(object) + after.size();
-    if (size > cborSizeLimit) {
-        throw Refusal::OfObject("", "the document would be longer than the reader's limit of " +
-                                        std::to_string(cborSizeLimit) + " bytes");
+    uint64_t room = before.size() + MostLength(object) + after.size();
+    if (room > cborSizeLimit) {
+        room = before.size() + EncodedLength(object) + after.size();
+        if (room > cborSizeLimit) {
+            throw Refusal::OfObject("", "the document would be longer than the reader's limit of " +
+                                            std::to_string(cborSizeLimit) + " bytes");
+        }
     }
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    auto at = std::copy(before.begin(), before.end(), bytes.begin());
-    at = WriteValue(at, bytes.end(), object);
-    at = PutBytes(at, bytes.end(), after);
-    if (at != bytes.end()) {
-        throw std::logic_error("ToCbor wrote fewer bytes than it counted");
-    }
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(room));
+    const auto end = PutBytes(PutValue(PutBytes(bytes.begin(), before), object), after);
+    bytes.resize(static_cast<std::size_t>(std::distance(bytes.begin(), end)));
     return bytes;
 }
 

@@ -14,6 +14,7 @@
 #include "model/House.h"
 #include "model/Room.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -120,24 +121,66 @@ template <> struct Description<CHouse> {
     }
 };
 
-// Calls `write` with the object as a `Class`, where that is its run-time
-// class; false where it is not.
-template <typename Class, typename Write>
-bool WriteIfExactly(const CBasicClass& object, const Write& write)
+// The place in the list of the object's run-time class, or the list's
+// length where it is none of them (a class derived from one of them). The
+// classes' type information is first compared by its address, which within
+// a program is most often the one object of each class, and only then as
+// type_info's equality does, which compares the names' bytes for every class
+// but the object's.
+template <typename... Classes>
+std::size_t PlaceOfClass(const CBasicClass& object, ClassList<Classes...> /*classes*/) noexcept
 {
-    if (typeid(object) != typeid(Class)) {
-        return false;
+    const std::type_info& type = typeid(object);
+    const std::array<const std::type_info*, sizeof...(Classes)> types = {&typeid(Classes)...};
+    auto found = std::find(types.begin(), types.end(), &type);
+    if (found == types.end()) {
+        found = std::find_if(types.begin(), types.end(),
+                             [&type](const std::type_info* each) { return *each == type; });
     }
-    write(dynamic_cast<const Class&>(object));
-    return true;
+    return static_cast<std::size_t>(std::distance(types.begin(), found));
+}
+
+template <typename Write, typename Otherwise>
+decltype(auto) AsClassAt(std::size_t /*place*/, const CBasicClass& /*object*/,
+                         const Write& /*write*/, const Otherwise& otherwise,
+                         ClassList<> /*classes*/)
+{
+    return otherwise();
+}
+
+template <typename Write, typename Otherwise, typename Class, typename... Rest>
+decltype(auto) AsClassAt(std::size_t place, const CBasicClass& object, const Write& write,
+                         const Otherwise& otherwise, ClassList<Class, Rest...> /*classes*/)
+{
+    if (place == 0) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): typeid said so
+        return write(static_cast<const Class&>(object));
+    }
+    return AsClassAt(place - 1, object, write, otherwise, ClassList<Rest...>());
+}
+
+// Gives what `write` gives for the object as its own run-time class, where
+// that is one of the list's, else what `otherwise` gives (both the same
+// type), with no copy of what they give.
+template <typename Write, typename Otherwise, typename... Classes>
+decltype(auto) AsItsClass(const CBasicClass& object, const Write& write, const Otherwise& otherwise,
+                          ClassList<Classes...> classes)
+{
+    return AsClassAt(PlaceOfClass(object, classes), object, write, otherwise, classes);
 }
 
 // Calls `write` with the object as its own run-time class, where that is one
-// of the list's; false where it is none (a class derived from one of them).
+// of the list's; false where it is none.
 template <typename Write, typename... Classes>
-bool AsItsClass(const CBasicClass& object, const Write& write, ClassList<Classes...> /*classes*/)
+bool AsItsClass(const CBasicClass& object, const Write& write, ClassList<Classes...> classes)
 {
-    return (WriteIfExactly<Classes>(object, write) || ...);
+    return AsItsClass(
+        object,
+        [&write](const auto& exact) {
+            write(exact);
+            return true;
+        },
+        [] { return false; }, classes);
 }
 
 // An object read as one of several classes, owned through the common base.
@@ -170,6 +213,16 @@ constexpr std::array<std::string_view, MemberCount<Class>()> MemberNames() noexc
             return std::array<std::string_view, sizeof...(member)>{member.name...};
         },
         Description<Class>::members);
+}
+
+// The value of the member `index` of an object: its accessor called as a
+// constant, directly, which the compilers inline where, through the tuple
+// and std::invoke, they may find what it calls too late to inline it.
+template <typename Class, std::size_t index>
+[[gnu::always_inline]] inline decltype(auto) ValueOf(const Class& object)
+{
+    constexpr auto get = std::get<index>(Description<Class>::members).get;
+    return (object.*get)();
 }
 
 // The type of a member's value, by its place.

@@ -164,6 +164,13 @@ inline std::string Quoted(std::string_view text)
     return Quoted(text, text.size());
 }
 
+// Why either form refuses an object of a class that the format has no name
+// for, one derived from one of the library's.
+inline std::string UnnamedClass(std::string_view className)
+{
+    return "the format has no class " + Quoted(className) + " derived from the library's";
+}
+
 // A number's text (digits, signs, a point and exponents), cut after 40 bytes.
 inline std::string Shortened(std::string_view number)
 {

@@ -67,8 +67,7 @@ struct Refusal {
 template <typename Write> void AsItsClass(const CBasicClass& object, const Write& write)
 {
     if (!house_format::AsItsClass(object, write, house_format::DocumentClasses())) {
-        throw Refusal::OfValue("/class", "the format has no class " + Quoted(object.ClassName()) +
-                                             " derived from the library's");
+        throw Refusal::OfValue("/class", UnnamedClass(object.ClassName()));
     }
 }
 

@@ -32,11 +32,13 @@ std::string ToJson(const CBasicClass& object, int indent)
         throw std::invalid_argument("ToJson indents by at most " + std::to_string(jsonIndentLimit) +
                                     " spaces");
     }
-    std::string text;
-    house_json::AsItsClass(object, [&text, indent](const auto& exact) {
-        text = house_json::DocumentText(exact, indent);
-    });
-    return text;
+    return house_format::AsItsClass(
+        object, [indent](const auto& exact) { return house_json::DocumentText(exact, indent); },
+        [&object]() -> std::string {
+            throw house_json::Refusal::OfValue("/class",
+                                               house_json::UnnamedClass(object.ClassName()));
+        },
+        house_format::DocumentClasses());
 }
 
 std::unique_ptr<CBasicClass> FromJson(std::string_view text)

@@ -1,12 +1,15 @@
 #pragma once
 
 // Writes an object's document as the classes' descriptions say, byte for
-// byte as nlohmann's dump does, compact or indented. Either way ToJson knows a
-// text's length before it takes any memory for it, and then makes a text of
-// exactly that length: a compact text is counted from the integers' digits
-// alone, and written in one pass of fixed byte sequences known at compile
-// time and the integers' digits; an indented one is counted by a sink that
-// only counts, then written by the same writer.
+// byte as nlohmann's dump does, compact or indented. Either way ToJson knows
+// before it takes any memory for a text that the text is within the limit.
+// A compact text is written in one pass of fixed byte sequences known at
+// compile time and the integers' digits, with no check per piece, into a
+// text of the most bytes the object can take (known from the number of its
+// rooms alone), which is then cut to what was written: its capacity may
+// exceed its length by what the integers' digits fell short of their
+// longest. An indented text is counted by a sink that only counts, then
+// written by the same writer into a text of exactly that length.
 
 #include "model/document/Descriptions.h"
 #include "model/json/JsonRefusal.h"
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,7 +32,6 @@
 
 namespace house_json {
 
-// How many characters an integer takes in decimal, its sign included.
 // The magnitude of an integer, in unsigned arithmetic, which the smallest
 // value survives.
 template <typename Integer>
@@ -39,7 +42,8 @@ constexpr std::make_unsigned_t<Integer> MagnitudeOf(Integer value) noexcept
                      : static_cast<Magnitude>(value);
 }
 
-// Compared a step at a time, which the processor predicts well for the
+// How many characters an integer takes in decimal, its sign included:
+// compared a step at a time, which the processor predicts well for the
 // lengths of a document's integers, most alike.
 template <typename Integer> constexpr std::size_t DecimalLength(Integer value) noexcept
 {
@@ -308,20 +312,27 @@ void WriteDocument(Writer<Sink>& writer, const Class& object)
 }
 
 // ---------------------------------------------------------------------------
-// The compact text: counted from the integers' digits, then written in one
-// pass into a text of that length, held by iterators in locals so that the
-// compiler need not reload them after every byte it stores.
+// The compact text: written in one pass, with no check per piece, into a
+// text of the most bytes the object can take, then cut to what was written.
+// The most is known from the number of each set's elements alone, every
+// element's longest text being known at compile time; the iterators are held
+// in locals so that the compiler need not reload them after every byte it
+// stores.
 
 using TextAt = std::string::iterator;
 
-// The bytes before the member `index` of an object in a compact text: the
-// object's brace before its first member, else a comma, then the key and
-// its colon.
-template <typename Class, std::size_t index> constexpr auto MemberOpening() noexcept
+// The bytes before the member `index` of an object in a compact text: a
+// comma where `comma` says, the object's brace before its first member, else
+// a comma, then the key and its colon.
+template <typename Class, std::size_t index, bool comma = false>
+constexpr auto MemberOpening() noexcept
 {
     constexpr auto key = compactKey<Class, index>;
-    std::array<char, key.size() + (index == 0 ? 1 : 0)> bytes{};
+    std::array<char, key.size() + (index == 0 ? 1 : 0) + (comma ? 1 : 0)> bytes{};
     std::size_t at = 0;
+    if (comma) {
+        bytes.at(at++) = ',';
+    }
     if (index == 0) {
         bytes.at(at++) = '{';
     }
@@ -331,8 +342,8 @@ template <typename Class, std::size_t index> constexpr auto MemberOpening() noex
     return bytes;
 }
 
-template <typename Class, std::size_t index>
-inline constexpr auto memberOpening = MemberOpening<Class, index>();
+template <typename Class, std::size_t index, bool comma = false>
+inline constexpr auto memberOpening = MemberOpening<Class, index, comma>();
 
 // The format's version in decimal.
 inline constexpr auto versionDigits = [] {
@@ -361,7 +372,9 @@ template <typename Class> constexpr auto EnvelopePrefix() noexcept
         "\":"};
     constexpr std::size_t size = [&pieces] {
         std::size_t total = 0;
+        // A loop, since std::accumulate is constexpr from C++20 on only.
         for (const std::string_view piece : pieces) {
+            // cppcheck-suppress useStlAlgorithm
             total += piece.size();
         }
         return total;
@@ -384,55 +397,26 @@ template <typename Class, std::size_t... indices>
 uint64_t CompactObjectLength(const Class& object, std::index_sequence<indices...> /*members*/)
 {
     constexpr std::size_t fixed = (memberOpening<Class, indices>.size() + ...) + 1;
-    return fixed + (CompactLength(std::invoke(
-                        std::get<indices>(house_format::Description<Class>::members).get, object)) +
-                    ...);
+    return fixed + (CompactLength(house_format::ValueOf<Class, indices>(object)) + ...);
 }
 
-// The length of a value in a compact text, in 64 bits even where size_t has
-// 32: no object that fits in memory writes more.
+// The exact length of a value in a compact text, in 64 bits even where
+// size_t has 32: no object that fits in memory writes more. Counted only
+// where the most a text can take passes the limit.
 template <typename Value> uint64_t CompactLength(const Value& value)
 {
     if constexpr (std::is_integral_v<Value>) {
         return DecimalLength(value);
     } else if constexpr (house_format::IsSet<Value>::value) {
         // The brackets, and a comma between two elements.
-        uint64_t length = value.empty() ? 2 : uint64_t{value.size()} + 1;
-        for (const auto& element : value) {
-            length += CompactLength(element);
-        }
-        return length;
+        return std::accumulate(
+            value.begin(), value.end(), value.empty() ? 2 : uint64_t{value.size()} + 1,
+            [](uint64_t length, const auto& element) { return length + CompactLength(element); });
     } else {
         return CompactObjectLength(value,
                                    std::make_index_sequence<house_format::MemberCount<Value>()>());
     }
 }
-
-// Checks that `count` more bytes fit before `end`: were the length counted
-// wrong, ToJson would throw rather than write past the text.
-[[gnu::always_inline]] inline void CheckRoom(TextAt at, TextAt end, std::size_t count)
-{
-    if (count > static_cast<std::size_t>(end - at)) {
-        throw std::logic_error("ToJson wrote more bytes than it counted");
-    }
-}
-
-template <std::size_t size>
-[[gnu::always_inline]] inline TextAt PutBytes(TextAt at, TextAt end,
-                                              const std::array<char, size>& bytes)
-{
-    CheckRoom(at, end, size);
-    return std::copy(bytes.begin(), bytes.end(), at);
-}
-
-[[gnu::always_inline]] inline TextAt PutByte(TextAt at, TextAt end, char byte)
-{
-    CheckRoom(at, end, 1);
-    *at = byte;
-    return std::next(at);
-}
-
-template <typename Value> TextAt WriteCompact(TextAt at, TextAt end, const Value& value);
 
 // The longest decimal of an integer of the type.
 template <typename Integer> constexpr std::size_t LongestDecimal() noexcept
@@ -441,107 +425,195 @@ template <typename Integer> constexpr std::size_t LongestDecimal() noexcept
                     DecimalLength(std::numeric_limits<Integer>::max()));
 }
 
-// Writes the integer at `at` and gives the place after it.
-template <typename Integer>
-[[gnu::always_inline]] inline TextAt PutInteger(TextAt at, Integer value)
+// Whether the longest compact text of a value of the type is known at
+// compile time: it is for an integer, and for an object with no set in it.
+template <typename Value> constexpr bool HasLongest() noexcept;
+
+template <typename Class, std::size_t... indices>
+constexpr bool MembersHaveLongest(std::index_sequence<indices...> /*members*/) noexcept
 {
-    const std::size_t length = DecimalLength(value);
-    PutDecimal(at, length, value);
+    return (HasLongest<house_format::MemberValue<Class, indices>>() && ...);
+}
+
+template <typename Value> constexpr bool HasLongest() noexcept
+{
+    if constexpr (std::is_integral_v<Value>) {
+        return true;
+    } else if constexpr (house_format::IsSet<Value>::value) {
+        return false;
+    } else {
+        return MembersHaveLongest<Value>(
+            std::make_index_sequence<house_format::MemberCount<Value>()>());
+    }
+}
+
+template <typename Value> constexpr std::size_t Longest() noexcept;
+
+template <typename Class, std::size_t... indices>
+constexpr std::size_t LongestObject(std::index_sequence<indices...> /*members*/) noexcept
+{
+    return 1 + ((memberOpening<Class, indices>.size() +
+                 Longest<house_format::MemberValue<Class, indices>>()) +
+                ...);
+}
+
+// The longest compact text of a value of a type that HasLongest.
+template <typename Value> constexpr std::size_t Longest() noexcept
+{
+    if constexpr (std::is_integral_v<Value>) {
+        return LongestDecimal<Value>();
+    } else {
+        return LongestObject<Value>(std::make_index_sequence<house_format::MemberCount<Value>()>());
+    }
+}
+
+// Past the limit: what MostLength gives for any text longer than the limit,
+// so that its sums cannot wrap.
+inline constexpr uint64_t pastTheLimit = uint64_t{jsonTextLimit} + 1;
+
+template <typename Value> uint64_t MostLength(const Value& value) noexcept;
+
+template <typename Class, std::size_t... indices>
+uint64_t MostObjectLength(const Class& object, std::index_sequence<indices...> /*members*/) noexcept
+{
+    constexpr std::size_t fixed = (memberOpening<Class, indices>.size() + ...) + 1;
+    return std::min(pastTheLimit,
+                    fixed + (MostLength(house_format::ValueOf<Class, indices>(object)) + ...));
+}
+
+// The most bytes a value's compact text takes, or pastTheLimit where that
+// is more than the limit: its fixed bytes and each integer's longest
+// decimal, a set's by the number of its elements where theirs is known at
+// compile time.
+template <typename Value> uint64_t MostLength(const Value& value) noexcept
+{
+    if constexpr (HasLongest<Value>()) {
+        return Longest<Value>();
+    } else if constexpr (house_format::IsSet<Value>::value) {
+        using Element = typename Value::value_type;
+        // The brackets, and a comma before every element: one more than
+        // there are.
+        const uint64_t count = value.size();
+        if (count > jsonTextLimit) {
+            return pastTheLimit;
+        }
+        if constexpr (HasLongest<Element>()) {
+            return std::min(pastTheLimit, 2 + count * (Longest<Element>() + 1));
+        } else {
+            return std::accumulate(value.begin(), value.end(), 2 + count,
+                                   [](uint64_t length, const auto& element) {
+                                       return std::min(pastTheLimit, length + MostLength(element));
+                                   });
+        }
+    } else {
+        return MostObjectLength(value,
+                                std::make_index_sequence<house_format::MemberCount<Value>()>());
+    }
+}
+
+template <std::size_t size>
+[[gnu::always_inline]] inline TextAt PutBytes(TextAt at,
+                                              const std::array<char, size>& bytes) noexcept
+{
+    return std::copy(bytes.begin(), bytes.end(), at);
+}
+
+// Writes the integer at `at` and gives the place after it: one digit and
+// two, which most of a document's integers are, before any count of them.
+template <typename Integer>
+[[gnu::always_inline]] inline TextAt PutInteger(TextAt at, Integer value) noexcept
+{
+    if constexpr (std::is_signed_v<Integer>) {
+        if (value < 0) {
+            *at = '-';
+            at = std::next(at);
+        }
+    }
+    const auto rest = MagnitudeOf(value);
+    if (rest < 10) {
+        *at = static_cast<char>('0' + rest);
+        return std::next(at);
+    }
+    if (rest < 100) {
+        return std::copy_n(std::next(digitPairs.begin(), 2 * static_cast<std::ptrdiff_t>(rest)), 2,
+                           at);
+    }
+    const std::size_t length = DecimalLength(rest);
+    PutDecimal(at, length, rest);
     return std::next(at, static_cast<std::ptrdiff_t>(length));
 }
 
-// A flat object (see house_format::IsFlat), after a comma where `comma`
-// says: its room is checked once, for its longest text (or, near the end,
-// its exact one), and its bytes follow as fixed sequences and digits.
-template <bool comma, typename Class, std::size_t... indices>
-TextAt WriteFlat(TextAt at, TextAt end, const Class& object,
-                 std::index_sequence<indices...> /*members*/)
-{
-    const auto values = std::make_tuple(
-        std::invoke(std::get<indices>(house_format::Description<Class>::members).get, object)...);
-    constexpr std::size_t fixed = (comma ? 2 : 1) + (memberOpening<Class, indices>.size() + ...);
-    constexpr std::size_t longest =
-        fixed + (LongestDecimal<house_format::MemberValue<Class, indices>>() + ...);
-    if (static_cast<std::size_t>(end - at) < longest) {
-        CheckRoom(at, end, fixed + (DecimalLength(std::get<indices>(values)) + ...));
-    }
-    if (comma) {
-        *at++ = ',';
-    }
-    ((at =
-          std::copy(memberOpening<Class, indices>.begin(), memberOpening<Class, indices>.end(), at),
-      at = PutInteger(at, std::get<indices>(values))),
-     ...);
-    *at++ = '}';
-    return at;
-}
+template <typename Value> inline TextAt PutCompact(TextAt at, const Value& value) noexcept;
 
+// An object, after a comma where `comma` says. A flat one's integers are
+// read before any byte is stored, since a store through a char may change
+// any object as far as the compiler knows.
 template <bool comma, typename Class, std::size_t... indices>
-TextAt WriteCompactObject(TextAt at, TextAt end, const Class& object,
-                          std::index_sequence<indices...> members)
+[[gnu::always_inline]] inline TextAt PutObject(TextAt at, const Class& object,
+                                               std::index_sequence<indices...> /*members*/) noexcept
 {
     if constexpr (house_format::IsFlat<Class>()) {
-        return WriteFlat<comma>(at, end, object, members);
-    } else {
-        if (comma) {
-            at = PutByte(at, end, ',');
-        }
-        ((at = PutBytes(at, end, memberOpening<Class, indices>),
-          at = WriteCompact(
-              at, end,
-              std::invoke(std::get<indices>(house_format::Description<Class>::members).get,
-                          object))),
+        const auto values = std::make_tuple(house_format::ValueOf<Class, indices>(object)...);
+        ((at = PutBytes(at, memberOpening < Class, indices, comma && indices == 0 >),
+          at = PutInteger(at, std::get<indices>(values))),
          ...);
-        return PutByte(at, end, '}');
+    } else {
+        ((at = PutBytes(at, memberOpening < Class, indices, comma && indices == 0 >),
+          at = PutCompact(at, house_format::ValueOf<Class, indices>(object))),
+         ...);
     }
+    *at = '}';
+    return std::next(at);
 }
 
 template <bool comma, typename Class>
-TextAt WriteCompactObject(TextAt at, TextAt end, const Class& object)
+[[gnu::always_inline]] inline TextAt PutObject(TextAt at, const Class& object) noexcept
 {
-    return WriteCompactObject<comma>(
-        at, end, object, std::make_index_sequence<house_format::MemberCount<Class>()>());
+    return PutObject<comma>(at, object,
+                            std::make_index_sequence<house_format::MemberCount<Class>()>());
 }
 
-template <typename Value> TextAt WriteCompact(TextAt at, TextAt end, const Value& value)
+// Inlined, all the way down, so that a document of a few rooms takes no calls.
+template <typename Value>
+[[gnu::always_inline]] inline TextAt PutCompact(TextAt at, const Value& value) noexcept
 {
     if constexpr (std::is_integral_v<Value>) {
-        const std::size_t length = DecimalLength(value);
-        CheckRoom(at, end, length);
-        PutDecimal(at, length, value);
-        return std::next(at, static_cast<std::ptrdiff_t>(length));
+        return PutInteger(at, value);
     } else if constexpr (house_format::IsSet<Value>::value) {
-        at = PutByte(at, end, '[');
+        *at = '[';
+        at = std::next(at);
         auto element = value.begin();
         if (element != value.end()) {
-            at = WriteCompactObject<false>(at, end, *element);
+            at = PutObject<false>(at, *element);
             for (++element; element != value.end(); ++element) {
-                at = WriteCompactObject<true>(at, end, *element);
+                at = PutObject<true>(at, *element);
             }
         }
-        return PutByte(at, end, ']');
+        *at = ']';
+        return std::next(at);
     } else {
-        return WriteCompactObject<false>(at, end, value);
+        return PutObject<false>(at, value);
     }
 }
 
-// The compact text of the document of an object of the class, its length
-// counted before any memory is taken for it.
+// The compact text of the document of an object of the class. Its most
+// length is known before any memory is taken for it, and its exact length
+// is counted only where that most passes the limit.
 template <typename Class> std::string CompactText(const Class& object)
 {
     constexpr auto& prefix = envelopePrefix<Class>;
-    const uint64_t length = prefix.size() + CompactLength(object) + 1;
-    if (length > jsonTextLimit) {
-        throw Refusal::OfValue("", "the text would be longer than the readers' limit of " +
-                                       std::to_string(jsonTextLimit) + " bytes");
+    uint64_t room = prefix.size() + MostLength(object) + 1;
+    if (room > jsonTextLimit) {
+        room = prefix.size() + CompactLength(object) + 1;
+        if (room > jsonTextLimit) {
+            throw Refusal::OfValue("", "the text would be longer than the readers' limit of " +
+                                           std::to_string(jsonTextLimit) + " bytes");
+        }
     }
-    std::string text(static_cast<std::size_t>(length), '\0');
-    auto at = std::copy(prefix.begin(), prefix.end(), text.begin());
-    at = WriteCompact(at, text.end(), object);
-    at = PutByte(at, text.end(), '}');
-    if (at != text.end()) {
-        throw std::logic_error("ToJson wrote fewer bytes than it counted");
-    }
+    std::string text(static_cast<std::size_t>(room), '\0');
+    auto at = PutCompact(PutBytes(text.begin(), prefix), object);
+    *at = '}';
+    text.resize(static_cast<std::size_t>(std::distance(text.begin(), at)) + 1);
     return text;
 }
 

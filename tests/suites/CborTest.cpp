@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -116,10 +117,10 @@ TEST(CborTest, WritesTheFormatsDocuments)
 }
 
 // Objects whose integers all take their longest heads, between and after
-// short ones, write exactly their bytes, in a block of exactly their number:
-// the writer checks its room once per object, for the object's longest
-// encoding, and exactly near the end.
-TEST(CborTest, WritesTheLongestHeadsExactlyInBytesOfTheirNumber)
+// short ones, write exactly their bytes, in a block of the most their
+// members can take: the writer takes room for the longest encoding of every
+// room, and checks none as it writes.
+TEST(CborTest, WritesTheLongestHeadsExactlyInTheRoomTheyCanTake)
 {
     const CDate widest(lastUnsigned, lastUnsigned, lastUnsigned, lastUnsigned, lastUnsigned,
                        lastUnsigned);
@@ -143,24 +144,31 @@ TEST(CborTest, WritesTheLongestHeadsExactlyInBytesOfTheirNumber)
                                    " 65 6d6f6e7468 1affffffff"    // "month"
                                    " 66 6d696e757465 1affffffff"  // "minute"
                                    " 66 7365636f6e64 1affffffff"; // "second"
-    const std::vector<std::pair<const CBasicClass*, std::string>> cases = {
-        {&widest, document("65 4344617465", widestDate)},
-        {&room, document("65 43526f6f6d", "a2 64 61726561 3a7fffffff 66 6e756d626572 3a7fffffff")},
-        {&office, document("6b 43436173684f6666696365",
-                           "a3 64 61726561 3a7fffffff 66 6e756d626572 3a7fffffff"
-                           " 67 636f756e746572 3a7fffffff")},
-        {&house, document("66 43486f757365", "a2 65 726f6f6d73 84"
-                                             " a2 64 61726561 3a7fffffff 66 6e756d626572 3a7fffffff"
-                                             " a2 64 61726561 00 66 6e756d626572 00"
-                                             " a2 64 61726561 1a7fffffff 66 6e756d626572 3a7fffffff"
-                                             " a2 64 61726561 3a7fffffff 66 6e756d626572 1a7fffffff"
-                                             " 70 646174654f66466f756e646174696f6e " +
-                                                 widestDate)},
+    // The bytes, and how many they fall short of the most they can take:
+    // the house's by four for each zero of its room.
+    const std::vector<std::tuple<const CBasicClass*, std::string, std::size_t>> cases = {
+        {&widest, document("65 4344617465", widestDate), 0},
+        {&room, document("65 43526f6f6d", "a2 64 61726561 3a7fffffff 66 6e756d626572 3a7fffffff"),
+         0},
+        {&office,
+         document("6b 43436173684f6666696365",
+                  "a3 64 61726561 3a7fffffff 66 6e756d626572 3a7fffffff"
+                  " 67 636f756e746572 3a7fffffff"),
+         0},
+        {&house,
+         document("66 43486f757365", "a2 65 726f6f6d73 84"
+                                     " a2 64 61726561 3a7fffffff 66 6e756d626572 3a7fffffff"
+                                     " a2 64 61726561 00 66 6e756d626572 00"
+                                     " a2 64 61726561 1a7fffffff 66 6e756d626572 3a7fffffff"
+                                     " a2 64 61726561 3a7fffffff 66 6e756d626572 1a7fffffff"
+                                     " 70 646174654f66466f756e646174696f6e " +
+                                         widestDate),
+         8},
     };
-    for (const auto& [object, expected] : cases) {
+    for (const auto& [object, expected, slack] : cases) {
         const Bytes bytes = ToCbor(*object);
         EXPECT_EQ(ToHex(bytes), ToHex(FromHex(expected)));
-        EXPECT_EQ(bytes.capacity(), bytes.size()) << expected;
+        EXPECT_EQ(bytes.capacity(), bytes.size() + slack) << expected;
     }
 }
 

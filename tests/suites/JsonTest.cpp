@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -120,10 +121,10 @@ TEST(JsonTest, EveryObjectSurvivesItsDocument)
 }
 
 // Objects whose integers all take their longest text, between and after
-// short ones, write exactly their bytes, into a text of exactly their length:
-// the writer checks its room once per object, for the object's longest text,
-// and exactly near the end.
-TEST(JsonTest, WritesTheLongestIntegersExactlyInTextsOfTheirLength)
+// short ones, write exactly their bytes, into a text of no more than the
+// most their members can take: the writer takes room for the longest text
+// of every room, and checks none as it writes.
+TEST(JsonTest, WritesTheLongestIntegersExactlyInTheRoomTheyCanTake)
 {
     const CDate widest(lastUnsigned, lastUnsigned, lastUnsigned, lastUnsigned, lastUnsigned,
                        lastUnsigned);
@@ -140,21 +141,29 @@ TEST(JsonTest, WritesTheLongestIntegersExactlyInTextsOfTheirLength)
     const std::string prefix = R"({"format":"house-object","version":1,"class":)";
     const std::string widestDate = R"({"day":4294967295,"month":4294967295,"year":4294967295,)"
                                    R"("hour":4294967295,"minute":4294967295,"second":4294967295})";
-    const std::vector<std::pair<const CBasicClass*, std::string>> cases = {
-        {&widest, prefix + R"("CDate","object":)" + widestDate + "}"},
-        {&room, prefix + R"("CRoom","object":{"number":-2147483648,"area":-2147483648}})"},
-        {&office, prefix + R"("CCashOffice","object":)"
-                           R"({"number":-2147483648,"area":-2147483648,"counter":-2147483648}})"},
-        {&house, prefix + R"("CHouse","object":{"dateOfFoundation":)" + widestDate +
-                     R"(,"rooms":[{"number":-2147483648,"area":-2147483648},)"
-                     R"({"number":0,"area":0},{"number":-2147483648,"area":2147483647},)"
-                     R"({"number":2147483647,"area":-2147483648}]}})"},
+    // The text, and the bytes it falls short of the most it can take: the
+    // house's by ten digits for each zero of its room, and the comma its last
+    // room has none of.
+    const std::vector<std::tuple<const CBasicClass*, std::string, std::size_t>> cases = {
+        {&widest, prefix + R"("CDate","object":)" + widestDate + "}", 0},
+        {&room, prefix + R"("CRoom","object":{"number":-2147483648,"area":-2147483648}})", 0},
+        {&office,
+         prefix + R"("CCashOffice","object":)"
+                  R"({"number":-2147483648,"area":-2147483648,"counter":-2147483648}})",
+         0},
+        {&house,
+         prefix + R"("CHouse","object":{"dateOfFoundation":)" + widestDate +
+             R"(,"rooms":[{"number":-2147483648,"area":-2147483648},)"
+             R"({"number":0,"area":0},{"number":-2147483648,"area":2147483647},)"
+             R"({"number":2147483647,"area":-2147483648}]}})",
+         21},
     };
-    for (const auto& [object, expected] : cases) {
+    for (const auto& [object, expected, slack] : cases) {
         const std::string text = ToJson(*object);
         EXPECT_EQ(text, expected);
-        // Its length, but for what the allocator rounds a block up to.
-        EXPECT_LE(text.capacity(), text.size() + 15) << expected;
+        // The most it can take, but for what the allocator rounds a block up
+        // to.
+        EXPECT_LE(text.capacity(), text.size() + slack + 15) << expected;
     }
 }
 
