@@ -226,6 +226,13 @@ constexpr std::array<std::string_view, 5> cborDateKeys = {"\x64"
 constexpr std::string_view cborVersion = "\x67"
                                          "version\x01";
 
+// One byte, and the place after it.
+template <typename Byte> Byte* PutByte(Byte* at, Byte byte)
+{
+    *at = byte;
+    return std::next(at);
+}
+
 // Fixed bytes put through a pointer into room made beforehand.
 uint8_t* PutFixed(uint8_t* at, std::string_view bytes)
 {
@@ -239,16 +246,15 @@ uint8_t* PutHead(uint8_t* at, uint8_t major, uint64_t value)
 {
     const auto type = static_cast<uint8_t>(major << 5U);
     if (value < 24) {
-        *at++ = static_cast<uint8_t>(type | value);
-        return at;
+        return PutByte(at, static_cast<uint8_t>(type | value));
     }
     const unsigned length = value <= 0xFF ? 1 : value <= 0xFFFF ? 2 : value <= 0xFFFFFFFF ? 4 : 8;
-    *at++ = static_cast<uint8_t>(type | (length == 1   ? 24U
-                                         : length == 2 ? 25U
-                                         : length == 4 ? 26U
-                                                       : 27U));
+    at = PutByte(at, static_cast<uint8_t>(type | (length == 1   ? 24U
+                                                  : length == 2 ? 25U
+                                                  : length == 4 ? 26U
+                                                                : 27U)));
     for (unsigned byte = length; byte > 0; --byte) {
-        *at++ = static_cast<uint8_t>(value >> (8U * (byte - 1)));
+        at = PutByte(at, static_cast<uint8_t>(value >> (8U * (byte - 1))));
     }
     return at;
 }
@@ -284,7 +290,7 @@ std::vector<uint8_t> DirectCbor(const CHouse& house)
         at = PutHead(at, 0, values.at(index));
     }
     at = PutFixed(at, cborVersion);
-    bytes.resize(static_cast<std::size_t>(at - bytes.data()));
+    bytes.resize(static_cast<std::size_t>(std::distance(bytes.data(), at)));
     return bytes;
 }
 
@@ -329,11 +335,12 @@ void WriteModel(benchmark::State& state)
 
 // Fixed bytes and integers put through a pointer into room made beforehand,
 // as a C programmer writes a layout known in advance: no check per piece.
-template <std::size_t size> char* Put(char* at, const char (&bytes)[size])
+char* Put(char* at, std::string_view bytes)
 {
-    std::memcpy(at, bytes, size - 1);
-    return std::next(at, size - 1);
+    std::memcpy(at, bytes.data(), bytes.size());
+    return std::next(at, static_cast<std::ptrdiff_t>(bytes.size()));
 }
+
 
 template <typename Integer> char* PutDigits(char* at, Integer value)
 {
@@ -366,17 +373,17 @@ std::string PlainJson(const CHouse& house)
     bool first = true;
     for (const CRoom& room : house.GetRooms()) {
         if (!first) {
-            *at++ = ',';
+            at = PutByte(at, ',');
         }
         first = false;
         at = Put(at, R"({"number":)");
         at = PutDigits(at, room.GetNumberOfRoom());
         at = Put(at, R"(,"area":)");
         at = PutDigits(at, room.GetArea());
-        *at++ = '}';
+        at = PutByte(at, '}');
     }
     at = Put(at, "]}}");
-    text.resize(static_cast<std::size_t>(at - text.data()));
+    text.resize(static_cast<std::size_t>(std::distance(text.data(), at)));
     return text;
 }
 
