@@ -48,6 +48,27 @@ struct Head {
     std::size_t length;
 };
 
+// A key of an object as ToCbor writes it, by its place in the order of the
+// keys; the first after the map's head, which is compared with it.
+template <typename Class, std::size_t position> constexpr auto ExpectedKey() noexcept
+{
+    constexpr std::size_t count = house_format::MemberCount<Class>();
+    static_assert(count < 24, "an object's map has a one-byte head");
+    constexpr auto& key = encodedKey<Class, MemberAt<Class, position>()>;
+    constexpr std::size_t head = position == 0 ? 1 : 0;
+    std::array<uint8_t, head + key.size()> bytes{};
+    if (head == 1) {
+        bytes.at(0) = static_cast<uint8_t>(static_cast<uint8_t>(Major::Map) << 5U | count);
+    }
+    for (std::size_t index = 0; index < key.size(); ++index) {
+        bytes.at(head + index) = key.at(index);
+    }
+    return bytes;
+}
+
+template <typename Class, std::size_t position>
+inline constexpr auto expectedKey = ExpectedKey<Class, position>();
+
 // Reads the flat objects of bytes as ToCbor writes them from a copy of the
 // source's place, which the compiler keeps in registers: the map's head, each
 // key (bytes known when compiling, in the order of the encoding) and each
@@ -190,20 +211,14 @@ struct FlatCursor {
             ++next;
             return true;
         }
-        // Major types 0 and 1, the integers, are the leads below 0x40.
-        if (lead >= 0x40) {
-            return false;
-        }
-        uint64_t argument = 0;
+        // -1 - argument for major type 1 (the leads from 0x20 to 0x3f), where
+        // the type has a sign: its argument then comes as a non-negative
+        // integer's, no more than the type's largest value.
+        const bool negative = std::is_signed_v<Integral> && lead >= 0x20 && lead < 0x40;
+        const auto information = static_cast<uint8_t>(negative ? lead - 0x20 : lead);
+        uint64_t argument = information;
         std::size_t length = 1;
-        if (!ShortestArgument<roomy, (sizeof(Integral) > 4)>(static_cast<uint8_t>(lead & 31U),
-                                                             argument, length)) {
-            return false;
-        }
-        // -1 - argument for major type 1: in the type where its argument is
-        // no more than the type's largest value, and the type has a sign.
-        const bool negative = lead >= 0x20;
-        if ((negative && !std::is_signed_v<Integral>) ||
+        if (!ShortestArgument<roomy, (sizeof(Integral) > 4)>(information, argument, length) ||
             argument > static_cast<uint64_t>(std::numeric_limits<Integral>::max())) {
             return false;
         }
@@ -244,11 +259,7 @@ struct FlatCursor {
     [[gnu::always_inline]] bool Read(Values<Class>& values,
                                      std::index_sequence<positions...> /*keys*/) noexcept
     {
-        static_assert(sizeof...(positions) < 24, "a flat object's map has a one-byte head");
-        constexpr std::array<uint8_t, 1> head = {
-            static_cast<uint8_t>(static_cast<uint8_t>(Major::Map) << 5U | sizeof...(positions))};
-        return Bytes<roomy>(head) &&
-               ((Bytes<roomy>(encodedKey<Class, MemberAt<Class, positions>()>) &&
+        return ((Bytes<roomy>(expectedKey<Class, positions>) &&
                  Integer<roomy>(std::get<positions>(values))) &&
                 ...);
     }
@@ -352,14 +363,10 @@ struct FlatCursor {
     template <typename Class, std::size_t... positions>
     std::optional<Class> Written(std::index_sequence<positions...> /*keys*/)
     {
-        static_assert(sizeof...(positions) < 24, "an object's map has a one-byte head");
-        constexpr std::array<uint8_t, 1> head = {
-            static_cast<uint8_t>(static_cast<uint8_t>(Major::Map) << 5U | sizeof...(positions))};
         Slots<Class> slots;
-        if (!(Bytes<false>(head) &&
-              ((Bytes<false>(encodedKey<Class, MemberAt<Class, positions>()>) &&
-                Member<Class, MemberAt<Class, positions>()>(std::get<positions>(slots))) &&
-               ...))) {
+        if (!((Bytes<false>(expectedKey<Class, positions>) &&
+               Member<Class, MemberAt<Class, positions>()>(std::get<positions>(slots))) &&
+              ...)) {
             return std::nullopt;
         }
         return BuildWritten<Class>(slots, std::make_index_sequence<sizeof...(positions)>());
