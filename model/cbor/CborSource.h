@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -46,6 +47,27 @@ struct Head {
     uint64_t value;
     std::size_t length;
 };
+
+// A key of an object as ToCbor writes it, by its place in the order of the
+// keys; the first after the map's head, which is compared with it.
+template <typename Class, std::size_t position> constexpr auto ExpectedKey() noexcept
+{
+    constexpr std::size_t count = house_format::MemberCount<Class>();
+    static_assert(count < 24, "an object's map has a one-byte head");
+    constexpr auto& key = encodedKey<Class, MemberAt<Class, position>()>;
+    constexpr std::size_t head = position == 0 ? 1 : 0;
+    std::array<uint8_t, head + key.size()> bytes{};
+    if (head == 1) {
+        bytes.at(0) = static_cast<uint8_t>(static_cast<uint8_t>(Major::Map) << 5U | count);
+    }
+    for (std::size_t index = 0; index < key.size(); ++index) {
+        bytes.at(head + index) = key.at(index);
+    }
+    return bytes;
+}
+
+template <typename Class, std::size_t position>
+inline constexpr auto expectedKey = ExpectedKey<Class, position>();
 
 // Reads the flat objects of bytes as ToCbor writes them from a copy of the
 // source's place, which the compiler keeps in registers: the map's head, each
@@ -86,12 +108,47 @@ struct FlatCursor {
     [[gnu::always_inline]] bool Bytes(const std::array<uint8_t, count>& expected) noexcept
     {
         if ((!roomy && size - next < count) ||
-            !std::equal(expected.begin(), expected.end(),
-                        std::next(data, static_cast<std::ptrdiff_t>(next)))) {
+            Differs<0>(std::next(data, static_cast<std::ptrdiff_t>(next)), expected) != 0) {
             return false;
         }
         next += count;
         return true;
+    }
+
+    // The bytes from `from` on against those expected, compared in words of
+    // up to 8 bytes, the last word ending with the bytes where the bytes
+    // left fill no whole one: nonzero where they differ. The expected words
+    // are constants, and a key of up to 8 bytes one load and a compare or
+    // two, where a call of memcmp would cost more than the compare.
+    template <std::size_t from, std::size_t count>
+    [[gnu::always_inline]] static uint64_t
+    Differs(const uint8_t* bytes, const std::array<uint8_t, count>& expected) noexcept
+    {
+        constexpr std::size_t left = count - from;
+        constexpr std::size_t word = left >= 8 ? 8 : left >= 4 ? 4 : left >= 2 ? 2 : 1;
+        if constexpr (left == 0) {
+            return 0;
+        } else if constexpr (left == word || left >= 2 * word) {
+            return WordDiffers<from, word>(bytes, expected) | Differs<from + word>(bytes, expected);
+        } else {
+            return WordDiffers<from, word>(bytes, expected) |
+                   WordDiffers<count - word, word>(bytes, expected);
+        }
+    }
+
+    template <std::size_t from, std::size_t word, std::size_t count>
+    [[gnu::always_inline]] static uint64_t
+    WordDiffers(const uint8_t* bytes, const std::array<uint8_t, count>& expected) noexcept
+    {
+        using Word = std::conditional_t<
+            word == 8, uint64_t,
+            std::conditional_t<word == 4, uint32_t,
+                               std::conditional_t<word == 2, uint16_t, uint8_t>>>;
+        Word found = 0;
+        Word known = 0;
+        std::memcpy(&found, std::next(bytes, from), word);
+        std::memcpy(&known, std::next(expected.data(), from), word);
+        return static_cast<uint64_t>(found ^ known);
     }
 
     // The argument of `count` bytes after the head's first, the most
@@ -110,6 +167,34 @@ struct FlatCursor {
         return argument >= least;
     }
 
+    // The argument of a head of `information` in its shortest form, and the
+    // head's length; one of more than 32 bits only where the value is `wide`.
+    // Anything else, a longer head among it, is left to the long way.
+    template <bool roomy, bool wide>
+    [[gnu::always_inline]] bool ShortestArgument(uint8_t information, uint64_t& argument,
+                                                 std::size_t& length) const noexcept
+    {
+        // Each longer head holds a value that a shorter one could not.
+        switch (information) {
+        case 24:
+            length = 2;
+            return Argument<roomy, 1>(argument, 24);
+        case 25:
+            length = 3;
+            return Argument<roomy, 2>(argument, 0x100);
+        case 26:
+            length = 5;
+            return Argument<roomy, 4>(argument, 0x10000);
+        case 27:
+            length = 9;
+            return wide && Argument<roomy, 8>(argument, 0x100000000);
+        default:
+            length = 1;
+            argument = information;
+            return information < 24;
+        }
+    }
+
     // An integer of the type in its shortest head; anything else, a longer
     // head among it, is left to the long way.
     template <bool roomy, typename Integral>
@@ -119,49 +204,44 @@ struct FlatCursor {
             return false;
         }
         const uint8_t lead = At(0);
-        // Major types 0 and 1, the integers, are the leads below 0x40.
-        if (lead >= 0x40) {
-            return false;
+        // Most integers written are small and not negative: their head is
+        // their value.
+        if (lead < 24) {
+            value = static_cast<Integral>(lead);
+            ++next;
+            return true;
         }
-        const auto information = static_cast<uint8_t>(lead & 31U);
+        // -1 - argument for major type 1 (the leads from 0x20 to 0x3f), where
+        // the type has a sign: its argument then comes as a non-negative
+        // integer's, no more than the type's largest value.
+        const bool negative = std::is_signed_v<Integral> && lead >= 0x20 && lead < 0x40;
+        const auto information = static_cast<uint8_t>(negative ? lead - 0x20 : lead);
         uint64_t argument = information;
         std::size_t length = 1;
-        // Each longer head holds a value that a shorter one could not; one
-        // of more than 32 bits only a 64-bit type holds.
-        bool shortest = true;
-        switch (information) {
-        case 24:
-            shortest = Argument<roomy, 1>(argument, 24);
-            length = 2;
-            break;
-        case 25:
-            shortest = Argument<roomy, 2>(argument, 0x100);
-            length = 3;
-            break;
-        case 26:
-            shortest = Argument<roomy, 4>(argument, 0x10000);
-            length = 5;
-            break;
-        case 27:
-            shortest = sizeof(Integral) > 4 && Argument<roomy, 8>(argument, 0x100000000);
-            length = 9;
-            break;
-        default:
-            shortest = information < 24;
-            break;
-        }
-        if (!shortest) {
-            return false;
-        }
-        // -1 - argument for major type 1: in the type where its argument is
-        // no more than the type's largest value, and the type has a sign.
-        const bool negative = lead >= 0x20;
-        if ((negative && !std::is_signed_v<Integral>) ||
+        if (!ShortestArgument<roomy, (sizeof(Integral) > 4)>(information, argument, length) ||
             argument > static_cast<uint64_t>(std::numeric_limits<Integral>::max())) {
             return false;
         }
         value = negative ? static_cast<Integral>(-1 - static_cast<int64_t>(argument))
                          : static_cast<Integral>(argument);
+        next += length;
+        return true;
+    }
+
+    // The count of an array's elements, in its shortest head.
+    template <bool roomy> [[gnu::always_inline]] bool ArrayCount(uint64_t& count) noexcept
+    {
+        if (!roomy && next == size) {
+            return false;
+        }
+        const uint8_t lead = At(0);
+        if (lead >> 5U != static_cast<uint8_t>(Major::Array)) {
+            return false;
+        }
+        std::size_t length = 1;
+        if (!ShortestArgument<roomy, true>(static_cast<uint8_t>(lead & 31U), count, length)) {
+            return false;
+        }
         next += length;
         return true;
     }
@@ -179,11 +259,7 @@ struct FlatCursor {
     [[gnu::always_inline]] bool Read(Values<Class>& values,
                                      std::index_sequence<positions...> /*keys*/) noexcept
     {
-        static_assert(sizeof...(positions) < 24, "a flat object's map has a one-byte head");
-        constexpr std::array<uint8_t, 1> head = {
-            static_cast<uint8_t>(static_cast<uint8_t>(Major::Map) << 5U | sizeof...(positions))};
-        return Bytes<roomy>(head) &&
-               ((Bytes<roomy>(encodedKey<Class, MemberAt<Class, positions>()>) &&
+        return ((Bytes<roomy>(expectedKey<Class, positions>) &&
                  Integer<roomy>(std::get<positions>(values))) &&
                 ...);
     }
@@ -195,6 +271,105 @@ struct FlatCursor {
     {
         return Read<Class, roomy>(values,
                                   std::make_index_sequence<house_format::MemberCount<Class>()>());
+    }
+
+    // Up to `count` elements, while they are flat objects as ToCbor writes
+    // them: appended, and their count given, with `next` just past the last.
+    template <typename Element, typename Container>
+    [[gnu::always_inline]] std::size_t FlatElements(Container& elements, std::size_t count)
+    {
+        std::size_t read = 0;
+        Values<Element> values;
+        for (; read < count; ++read) {
+            const std::size_t before = next;
+            if (Roomy<Element>() ? !Read<Element, true>(values) : !Read<Element, false>(values)) {
+                next = before;
+                break;
+            }
+            elements.emplace_back(Built<Element>{values});
+        }
+        return read;
+    }
+
+    // What a member of an object read as written is read into: an integer,
+    // a flat object's members' values, or a set's elements.
+    template <typename Value> struct Of {
+        using type = Value;
+    };
+    template <typename Value> static auto SlotOf()
+    {
+        if constexpr (std::is_integral_v<Value> || house_format::IsSet<Value>::value) {
+            return Of<Value>{};
+        } else {
+            return Of<Values<Value>>{};
+        }
+    }
+    template <typename Value> using Slot = typename decltype(SlotOf<Value>())::type;
+
+    template <typename Class, std::size_t... positions>
+    static auto SlotsType(std::index_sequence<positions...> /*keys*/)
+        -> std::tuple<Slot<house_format::MemberValue<Class, MemberAt<Class, positions>()>>...>;
+
+    template <typename Class>
+    using Slots =
+        decltype(SlotsType<Class>(std::make_index_sequence<house_format::MemberCount<Class>()>()));
+
+    // The value of the class's member as ToCbor writes it; a set's as an
+    // array of no more elements than the class holds, each a flat object as
+    // written.
+    template <typename Class, std::size_t member, typename Into>
+    [[gnu::always_inline]] bool Member(Into& slot)
+    {
+        using Value = house_format::MemberValue<Class, member>;
+        if constexpr (std::is_integral_v<Value>) {
+            return Integer<false>(slot);
+        } else if constexpr (house_format::IsSet<Value>::value) {
+            uint64_t count = 0;
+            return ArrayCount<false>(count) &&
+                   count <= std::get<member>(house_format::Description<Class>::members).most() &&
+                   FlatElements<typename Value::value_type>(
+                       slot, static_cast<std::size_t>(count)) == count;
+        } else {
+            return Read<Value, false>(slot);
+        }
+    }
+
+    // A member's value from its slot, as Build takes it.
+    template <typename Value, typename Into> static decltype(auto) Take(Into& slot)
+    {
+        if constexpr (std::is_integral_v<Value>) {
+            return slot;
+        } else if constexpr (house_format::IsSet<Value>::value) {
+            return std::move(slot);
+        } else {
+            return Built<Value>{slot};
+        }
+    }
+
+    template <typename Class, std::size_t... members>
+    static std::optional<Class> BuildWritten(Slots<Class>& slots,
+                                             std::index_sequence<members...> /*all*/)
+    {
+        return house_format::Description<Class>::Build(
+            Take<house_format::MemberValue<Class, members>>(
+                std::get<PositionOf<Class>(members)>(slots))...);
+    }
+
+    // An object whose members are integers, flat objects and sets of them,
+    // as ToCbor writes it: its map's head, and each key in the order of the
+    // encodings and its value. Nothing where the bytes differ, or where the
+    // members build none (two equal elements of a set, which the long way
+    // names), with `next` anywhere in it.
+    template <typename Class, std::size_t... positions>
+    std::optional<Class> Written(std::index_sequence<positions...> /*keys*/)
+    {
+        Slots<Class> slots;
+        if (!((Bytes<false>(expectedKey<Class, positions>) &&
+               Member<Class, MemberAt<Class, positions>()>(std::get<positions>(slots))) &&
+              ...)) {
+            return std::nullopt;
+        }
+        return BuildWritten<Class>(slots, std::make_index_sequence<sizeof...(positions)>());
     }
 
     template <typename Class> [[gnu::always_inline]] std::optional<Class> Object()
@@ -587,20 +762,29 @@ public:
     {
         FlatCursor cursor{m_data, m_nSize, m_next};
         const auto count = static_cast<std::size_t>(std::min<uint64_t>(most, Left()));
-        std::size_t read = 0;
-        FlatCursor::Values<Element> values;
-        for (; read < count; ++read) {
-            const std::size_t before = cursor.next;
-            if (cursor.Roomy<Element>() ? !cursor.Read<Element, true>(values)
-                                        : !cursor.Read<Element, false>(values)) {
-                cursor.next = before;
-                break;
-            }
-            elements.emplace_back(FlatCursor::Built<Element>{values});
-        }
+        const std::size_t read = cursor.FlatElements<Element>(elements, count);
         m_next = cursor.next;
         m_remaining.at(m_nDepth - 1) -= read;
         return read;
+    }
+
+    // The quick way to an object whose members are integers, flat objects
+    // and sets of them (see house_format::IsShallow), as ToCbor writes it:
+    // gives the object, or nothing and nothing read. Any other bytes of it,
+    // and every refusal, are read the long way from the object's start.
+    static constexpr bool offersWrittenObjects = true;
+
+    template <typename Class> std::optional<Class> ReadWritten()
+    {
+        FlatCursor cursor{m_data, m_nSize, m_next};
+        std::optional<Class> object =
+            cursor.Written<Class>(std::make_index_sequence<house_format::MemberCount<Class>()>());
+        if (object) {
+            // As the object's map, left, would have left it.
+            m_next = cursor.next;
+            m_nEndAt = m_next;
+        }
+        return object;
     }
 
     // Where the source is, to come back to.

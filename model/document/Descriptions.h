@@ -263,6 +263,28 @@ template <typename Class> constexpr bool IsFlat() noexcept
         Description<Class>::members);
 }
 
+// An object whose members are integers, flat objects, or sets of flat
+// objects, which the CBOR form reads a quicker way as its writer writes it.
+template <typename Value> constexpr bool IsIntegerOrFlat() noexcept
+{
+    if constexpr (std::is_integral_v<Value>) {
+        return true;
+    } else if constexpr (IsSet<Value>::value) {
+        return IsFlat<typename Value::value_type>();
+    } else {
+        return IsFlat<Value>();
+    }
+}
+
+template <typename Class> constexpr bool IsShallow() noexcept
+{
+    return std::apply(
+        [](const auto&... member) {
+            return (IsIntegerOrFlat<typename std::decay_t<decltype(member)>::Value>() && ...);
+        },
+        Description<Class>::members);
+}
+
 // Build's result, which is the object or an optional one.
 template <typename Class, std::size_t... indices>
 constexpr bool BuildsFrom(std::index_sequence<indices...> /*members*/) noexcept

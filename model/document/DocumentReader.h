@@ -33,6 +33,12 @@
 //                               ReadFlatElements<Element>(elements, most), a
 //                               quicker way to objects all of whose members
 //                               are integers (a text does, a tree does not)
+//   offersWrittenObjects        whether it also offers ReadWritten<Class>(),
+//                               a quicker way to an object whose members are
+//                               integers, flat objects and sets of them (see
+//                               house_format::IsShallow), exactly as the
+//                               form's writer writes it (bytes do, a text and
+//                               a tree do not)
 //   offersEnvelopeHead          whether it also offers
 //                               ReadEnvelopeHead<Accepted...>(), a quicker way
 //                               past the envelope's members before its object,
@@ -420,6 +426,10 @@ template <typename Class, typename Source> Class ReadObject(Source& source, Path
 {
     if constexpr (Source::offersFlatObjects && house_format::IsFlat<Class>()) {
         if (std::optional<Class> object = source.template ReadFlat<Class>()) {
+            return std::move(*object);
+        }
+    } else if constexpr (Source::offersWrittenObjects && house_format::IsShallow<Class>()) {
+        if (std::optional<Class> object = source.template ReadWritten<Class>()) {
             return std::move(*object);
         }
     }

@@ -277,6 +277,8 @@ public:
     // source just past the object's key, or nothing and nothing read. Any
     // other text of them, and every refusal, is read the long way.
     static constexpr bool offersEnvelopeHead = true;
+    // A text's objects are read member by member, or flat, as above.
+    static constexpr bool offersWrittenObjects = false;
 
     template <typename... Accepted> std::optional<EnvelopeHead> ReadEnvelopeHead() noexcept
     {

@@ -114,6 +114,7 @@ public:
     [[nodiscard]] std::size_t EndAt() const noexcept { return inATree; }
     static constexpr bool offersFlatObjects = false;
     static constexpr bool offersEnvelopeHead = false;
+    static constexpr bool offersWrittenObjects = false;
     // A tree gives the envelope's keys in the order of its names, as ToJson
     // writes them (and any other object's in its own): the order serves only
     // to find a key among the names sooner.

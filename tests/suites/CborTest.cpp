@@ -749,6 +749,151 @@ INSTANTIATE_TEST_SUITE_P(
                   "house CBOR at byte 41, in \"/object\": the bytes end where a value begins"}),
     CaseName());
 
+// A house object that differs in one place from the bytes ToCbor writes, in
+// its map's head, its keys, its rooms' array head or its date, which the
+// reader takes the quick way, is read member by member from the object's
+// start: read as this house, or refused in these words, at this place. In the
+// written house, the object's map begins at byte 41, its rooms at 48, the key
+// "dateOfFoundation" at 79 and the date's map at 96.
+const std::string roomsHex = "65 726f6f6d73 82 a2 64 61726561 14 66 6e756d626572 0a"
+                             " a2 64 61726561 15 66 6e756d626572 0b";
+const std::string dateKeyHex = "70 646174654f66466f756e646174696f6e";
+
+INSTANTIATE_TEST_SUITE_P(
+    HouseOffTheWritersBytes, CborReadTest,
+    testing::Values(ReadCase{"NoRooms", Edit(houseHex, roomsHex, "65 726f6f6d73 80"),
+                             std::make_shared<CHouse>(DemoFounding())},
+                    ReadCase{"DateBeforeTheRooms",
+                             Edit(ToHex(Edit(houseHex, roomsHex + " ", "")), "67 76657273696f6e",
+                                  roomsHex + " 67 76657273696f6e"),
+                             std::make_shared<CHouse>(DemoHouse())},
+                    ReadCase{"DateWithYearBeforeHour",
+                             Edit(houseHex, "64 686f7572 00 64 79656172 19 07ba",
+                                  "64 79656172 19 07ba 64 686f7572 05"),
+                             std::make_shared<CHouse>(HouseOf(CDate(27, 12, 1978, 5, 0, 0),
+                                                              {CRoom(10, 20), CRoom(11, 21)}))},
+                    ReadCase{"DateOfLongerHeads",
+                             Edit(ToHex(Edit(houseHex, "63 646179 18 1b", "63 646179 17")),
+                                  "19 07ba", "1a 00010000"),
+                             std::make_shared<CHouse>(HouseOf(CDate(23, 12, 65536, 0, 0, 0),
+                                                              {CRoom(10, 20), CRoom(11, 21)}))}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    HouseOffTheWritersBytes, CborRefusalWordsTest,
+    testing::Values(
+        WordsCase{"MapInALongerHead", Reading::House,
+                  Edit(houseHex, "a2 65 726f6f6d73", "b8 02 65 726f6f6d73"), "/object", 41,
+                  "house CBOR at byte 41, in \"/object\": a head longer than its value needs"},
+        WordsCase{"AThirdKey", Reading::House,
+                  Edit(ToHex(Edit(houseHex, "a2 65 726f6f6d73", "a3 65 726f6f6d73")),
+                       "67 76657273696f6e", "65 6f74686572 00 67 76657273696f6e"),
+                  "/object", 140,
+                  "house CBOR at \"/object\" (byte 140): a house object has no key \"other\""},
+        WordsCase{"NoDate", Reading::House,
+                  Edit(ToHex(Edit(houseHex, "a2 65 726f6f6d73", "a1 65 726f6f6d73")),
+                       dateKeyHex + " " + dateHex, ""),
+                  "/object", 79,
+                  "house CBOR at \"/object\" (byte 79): the key \"dateOfFoundation\" is missing"},
+        WordsCase{"RoomsKeyOfOtherBytes", Reading::House,
+                  Edit(houseHex, "65 726f6f6d73", "65 726f6f6d74"), "/object", 42,
+                  "house CBOR at \"/object\" (byte 42): a house object has no key \"roomt\""},
+        WordsCase{"RoomsKeyInALongerHead", Reading::House,
+                  Edit(houseHex, "65 726f6f6d73", "78 05 726f6f6d73"), "/object", 42,
+                  "house CBOR at byte 42, in \"/object\": a head longer than its value needs"},
+        WordsCase{"RoomsInALongerHead", Reading::House,
+                  Edit(houseHex, "65 726f6f6d73 82", "65 726f6f6d73 98 02"), "/object/rooms", 48,
+                  "house CBOR at byte 48, in \"/object/rooms\": a head longer than its value "
+                  "needs"},
+        WordsCase{"RoomsAMap", Reading::House,
+                  Edit(houseHex, "65 726f6f6d73 82", "65 726f6f6d73 a2"), "/object/rooms", 48,
+                  "house CBOR at \"/object/rooms\" (byte 48): expected an array of rooms, found a "
+                  "map"},
+        // More rooms than a house holds, and than the bytes do.
+        WordsCase{"RoomsPastTheLargestHouse", Reading::House,
+                  Edit(houseHex, "65 726f6f6d73 82", "65 726f6f6d73 9b 2000000000000000"),
+                  "/object/rooms", 48,
+                  "house CBOR at byte 48, in \"/object/rooms\": a count of 2305843009213693952, "
+                  "where 100 bytes are left"},
+        WordsCase{"DateKeyOfOtherBytesAtItsEnd", Reading::House,
+                  Edit(houseHex, dateKeyHex, "70 646174654f66466f756e646174696f6f"), "/object", 79,
+                  "house CBOR at \"/object\" (byte 79): a house object has no key "
+                  "\"dateOfFoundatioo\""},
+        WordsCase{"DateKeyOfOtherBytesInItsMiddle", Reading::House,
+                  Edit(houseHex, dateKeyHex, "70 646174654f66466f756f646174696f6e"), "/object", 79,
+                  "house CBOR at \"/object\" (byte 79): a house object has no key "
+                  "\"dateOfFouodation\""},
+        WordsCase{
+            "DateOfFiveKeys", Reading::House,
+            Edit(ToHex(Edit(houseHex, "a6 63 646179", "a5 63 646179")), "66 7365636f6e64 00", ""),
+            "/object/dateOfFoundation", 132,
+            "house CBOR at \"/object/dateOfFoundation\" (byte 132): the key \"second\" is "
+            "missing"},
+        WordsCase{"DateMapInALongerHead", Reading::House,
+                  Edit(houseHex, "a6 63 646179", "b8 06 63 646179"), "/object/dateOfFoundation", 96,
+                  "house CBOR at byte 96, in \"/object/dateOfFoundation\": a head longer than its "
+                  "value needs"},
+        WordsCase{"DateKeyOfOtherBytes", Reading::House,
+                  Edit(houseHex, "64 686f7572", "64 686f7573"), "/object/dateOfFoundation", 103,
+                  "house CBOR at \"/object/dateOfFoundation\" (byte 103): a date object has no "
+                  "key \"hous\""},
+        WordsCase{"DateLastKeyOfOtherBytes", Reading::House,
+                  Edit(houseHex, "66 7365636f6e64", "66 7365636f6e65"), "/object/dateOfFoundation",
+                  132,
+                  "house CBOR at \"/object/dateOfFoundation\" (byte 132): a date object has no "
+                  "key \"secone\""},
+        WordsCase{"DayInALongerHead", Reading::House,
+                  Edit(houseHex, "63 646179 18 1b", "63 646179 19 001b"),
+                  "/object/dateOfFoundation/day", 101,
+                  "house CBOR at byte 101, in \"/object/dateOfFoundation/day\": a head longer "
+                  "than its value needs"},
+        WordsCase{"YearInAnEightByteHead", Reading::House,
+                  Edit(houseHex, "19 07ba", "1b 00000000000007ba"), "/object/dateOfFoundation/year",
+                  114,
+                  "house CBOR at byte 114, in \"/object/dateOfFoundation/year\": a head longer "
+                  "than its value needs"},
+        WordsCase{"YearNegative", Reading::House, Edit(houseHex, "19 07ba", "39 07b9"),
+                  "/object/dateOfFoundation/year", 114,
+                  "house CBOR at \"/object/dateOfFoundation/year\" (byte 114): expected an "
+                  "integer from 0 to 4294967295, found -1978"},
+        WordsCase{"YearPastItsType", Reading::House,
+                  Edit(houseHex, "19 07ba", "1b 0000000100000000"), "/object/dateOfFoundation/year",
+                  114,
+                  "house CBOR at \"/object/dateOfFoundation/year\" (byte 114): expected an "
+                  "integer from 0 to 4294967295, found 4294967296"},
+        WordsCase{"SecondAString", Reading::House,
+                  Edit(houseHex, "66 7365636f6e64 00", "66 7365636f6e64 60"),
+                  "/object/dateOfFoundation/second", 139,
+                  "house CBOR at \"/object/dateOfFoundation/second\" (byte 139): expected an "
+                  "integer from 0 to 4294967295, found the string \"\""}),
+    CaseName());
+
+// The written house is read only from the bytes given: each shorter part of
+// it is refused, however much of it the memory after it would complete.
+TEST(CborTest, ReadsTheWrittenHouseOnlyFromItsBytes)
+{
+    const Bytes bytes = FromHex(houseHex);
+    ASSERT_EQ(FromCborAs<CHouse>(bytes).ToString(), DemoHouse().ToString());
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+        SCOPED_TRACE("the first " + std::to_string(size) + " bytes");
+        EXPECT_THROW((void)FromCborAs<CHouse>(bytes.data(), size), CCborError);
+    }
+    // Cut inside the year's head, and inside the last key of the date.
+    const std::vector<std::pair<std::size_t, std::string>> cuts = {
+        {116, "house CBOR at byte 114, in \"/object/dateOfFoundation/year\": the bytes end inside "
+              "a head"},
+        {137, "house CBOR at byte 132, in \"/object/dateOfFoundation\": a string of 6 bytes, "
+              "where 4 are left"}};
+    for (const auto& [size, message] : cuts) {
+        try {
+            (void)FromCborAs<CHouse>(bytes.data(), size);
+            ADD_FAILURE() << "the first " << size << " bytes accepted";
+        } catch (const CCborError& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
+}
+
 // A class derived from one of the library's has no name in the format: ToCbor
 // refuses it before any bytes, so the refusal has no offset.
 TEST(CborTest, RefusesToWriteAClassTheFormatDoesNotName)
