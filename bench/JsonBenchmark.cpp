@@ -341,7 +341,6 @@ char* Put(char* at, std::string_view bytes)
     return std::next(at, static_cast<std::ptrdiff_t>(bytes.size()));
 }
 
-
 template <typename Integer> char* PutDigits(char* at, Integer value)
 {
     constexpr std::ptrdiff_t widest = 11;
