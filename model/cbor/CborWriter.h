@@ -323,28 +323,6 @@ template <typename Value> uint64_t EncodedLength(const Value& value) noexcept
     }
 }
 
-// Whether the longest encoding of a value of the type is known at compile
-// time: it is for an integer, and for an object with no set in it.
-template <typename Value> constexpr bool HasLongest() noexcept;
-
-template <typename Class, std::size_t... indices>
-constexpr bool MembersHaveLongest(std::index_sequence<indices...> /*members*/) noexcept
-{
-    return (HasLongest<house_format::MemberValue<Class, indices>>() && ...);
-}
-
-template <typename Value> constexpr bool HasLongest() noexcept
-{
-    if constexpr (std::is_integral_v<Value>) {
-        return true;
-    } else if constexpr (house_format::IsSet<Value>::value) {
-        return false;
-    } else {
-        return MembersHaveLongest<Value>(
-            std::make_index_sequence<house_format::MemberCount<Value>()>());
-    }
-}
-
 template <typename Value> constexpr std::size_t Longest() noexcept;
 
 template <typename Class, std::size_t... positions>
@@ -355,7 +333,7 @@ constexpr std::size_t LongestObject(std::index_sequence<positions...> /*keys*/) 
             ...);
 }
 
-// The longest encoding of a value of a type that HasLongest.
+// The longest encoding of a value that holds no set (house_format::HoldsNoSet).
 template <typename Value> constexpr std::size_t Longest() noexcept
 {
     if constexpr (std::is_integral_v<Value>) {
@@ -386,7 +364,7 @@ uint64_t MostObjectLength(const Class& object, std::index_sequence<positions...>
 // set's by the number of its elements where theirs is known at compile time.
 template <typename Value> uint64_t MostLength(const Value& value) noexcept
 {
-    if constexpr (HasLongest<Value>()) {
+    if constexpr (house_format::HoldsNoSet<Value>()) {
         return Longest<Value>();
     } else if constexpr (house_format::IsSet<Value>::value) {
         using Element = typename Value::value_type;
@@ -394,7 +372,7 @@ template <typename Value> uint64_t MostLength(const Value& value) noexcept
         if (count > cborSizeLimit) {
             return pastTheLimit;
         }
-        if constexpr (HasLongest<Element>()) {
+        if constexpr (house_format::HoldsNoSet<Element>()) {
             return std::min(pastTheLimit, HeadLength(count) + count * Longest<Element>());
         } else {
             return std::accumulate(value.begin(), value.end(), uint64_t{HeadLength(count)},

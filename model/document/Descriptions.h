@@ -285,6 +285,28 @@ template <typename Class> constexpr bool IsShallow() noexcept
         Description<Class>::members);
 }
 
+// Whether a value of the type holds no set, however deep: an integer, or an
+// object whose members hold none. The longest a writer makes of such a value
+// is known when compiling.
+template <typename Value> constexpr bool HoldsNoSet() noexcept;
+
+template <typename Class, std::size_t... indices>
+constexpr bool MembersHoldNoSet(std::index_sequence<indices...> /*members*/) noexcept
+{
+    return (HoldsNoSet<MemberValue<Class, indices>>() && ...);
+}
+
+template <typename Value> constexpr bool HoldsNoSet() noexcept
+{
+    if constexpr (std::is_integral_v<Value>) {
+        return true;
+    } else if constexpr (IsSet<Value>::value) {
+        return false;
+    } else {
+        return MembersHoldNoSet<Value>(std::make_index_sequence<MemberCount<Value>()>());
+    }
+}
+
 // Build's result, which is the object or an optional one.
 template <typename Class, std::size_t... indices>
 constexpr bool BuildsFrom(std::index_sequence<indices...> /*members*/) noexcept

@@ -425,28 +425,6 @@ template <typename Integer> constexpr std::size_t LongestDecimal() noexcept
                     DecimalLength(std::numeric_limits<Integer>::max()));
 }
 
-// Whether the longest compact text of a value of the type is known at
-// compile time: it is for an integer, and for an object with no set in it.
-template <typename Value> constexpr bool HasLongest() noexcept;
-
-template <typename Class, std::size_t... indices>
-constexpr bool MembersHaveLongest(std::index_sequence<indices...> /*members*/) noexcept
-{
-    return (HasLongest<house_format::MemberValue<Class, indices>>() && ...);
-}
-
-template <typename Value> constexpr bool HasLongest() noexcept
-{
-    if constexpr (std::is_integral_v<Value>) {
-        return true;
-    } else if constexpr (house_format::IsSet<Value>::value) {
-        return false;
-    } else {
-        return MembersHaveLongest<Value>(
-            std::make_index_sequence<house_format::MemberCount<Value>()>());
-    }
-}
-
 template <typename Value> constexpr std::size_t Longest() noexcept;
 
 template <typename Class, std::size_t... indices>
@@ -457,7 +435,7 @@ constexpr std::size_t LongestObject(std::index_sequence<indices...> /*members*/)
                 ...);
 }
 
-// The longest compact text of a value of a type that HasLongest.
+// The longest compact text of a value that holds no set (house_format::HoldsNoSet).
 template <typename Value> constexpr std::size_t Longest() noexcept
 {
     if constexpr (std::is_integral_v<Value>) {
@@ -487,7 +465,7 @@ uint64_t MostObjectLength(const Class& object, std::index_sequence<indices...> /
 // compile time.
 template <typename Value> uint64_t MostLength(const Value& value) noexcept
 {
-    if constexpr (HasLongest<Value>()) {
+    if constexpr (house_format::HoldsNoSet<Value>()) {
         return Longest<Value>();
     } else if constexpr (house_format::IsSet<Value>::value) {
         using Element = typename Value::value_type;
@@ -497,7 +475,7 @@ template <typename Value> uint64_t MostLength(const Value& value) noexcept
         if (count > jsonTextLimit) {
             return pastTheLimit;
         }
-        if constexpr (HasLongest<Element>()) {
+        if constexpr (house_format::HoldsNoSet<Element>()) {
             return std::min(pastTheLimit, 2 + count * (Longest<Element>() + 1));
         } else {
             return std::accumulate(value.begin(), value.end(), 2 + count,
