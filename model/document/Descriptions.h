@@ -265,7 +265,7 @@ template <typename Class> constexpr bool IsFlat() noexcept
 
 // An object whose members are integers, flat objects, or sets of flat
 // objects, which the CBOR form reads a quicker way as its writer writes it.
-template <typename Value> constexpr bool IsIntegerOrFlat() noexcept
+template <typename Value> constexpr bool IsIntegerOrFlat()
 {
     if constexpr (std::is_integral_v<Value>) {
         return true;
@@ -288,15 +288,15 @@ template <typename Class> constexpr bool IsShallow() noexcept
 // Whether a value of the type holds no set, however deep: an integer, or an
 // object whose members hold none. The longest a writer makes of such a value
 // is known when compiling.
-template <typename Value> constexpr bool HoldsNoSet() noexcept;
+template <typename Value> constexpr bool HoldsNoSet();
 
 template <typename Class, std::size_t... indices>
-constexpr bool MembersHoldNoSet(std::index_sequence<indices...> /*members*/) noexcept
+constexpr bool MembersHoldNoSet(std::index_sequence<indices...> /*members*/)
 {
     return (HoldsNoSet<MemberValue<Class, indices>>() && ...);
 }
 
-template <typename Value> constexpr bool HoldsNoSet() noexcept
+template <typename Value> constexpr bool HoldsNoSet()
 {
     if constexpr (std::is_integral_v<Value>) {
         return true;
