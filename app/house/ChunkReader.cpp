@@ -23,7 +23,7 @@ std::optional<Chunk> ChunkReader::Next()
             m_atEnd = m_input.ReadInto(m_pending, wanted) < wanted;
             m_progress.Advance(m_pendingOffset + m_pending.size());
         }
-        Split split = m_format.SplitRecords(m_pending, m_atEnd);
+        Split split = m_format.SplitRecords(m_pending, m_atEnd, m_from);
         if (!split.ends.empty()) {
             return Take(std::move(split));
         }
@@ -46,8 +46,13 @@ Chunk ChunkReader::Take(Split split)
     chunk.firstRecord = m_nextRecord;
     chunk.stopsReading = split.stopsReading;
     chunk.ends = std::move(split.ends);
+    chunk.marks = std::move(split.marks);
     m_pendingOffset += length;
-    m_nextRecord += chunk.ends.size();
+    // A record that goes on from the one before takes its number.
+    const auto continued = static_cast<std::size_t>(std::count_if(
+        chunk.marks.begin(), chunk.marks.end(), [](const Mark& mark) { return mark.continued; }));
+    m_nextRecord += chunk.ends.size() - continued;
+    m_from = split.next;
     m_stopped = chunk.stopsReading;
     return chunk;
 }

@@ -33,6 +33,8 @@ private:
     std::string m_pending;
     std::uint64_t m_pendingOffset = 0;
     std::uint64_t m_nextRecord = 1;
+    // Where the pending bytes stand, as the last split left them.
+    SplitFrom m_from = SplitFrom::recordStart;
     bool m_atEnd = false;
     bool m_stopped = false;
 };

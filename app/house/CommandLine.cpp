@@ -105,6 +105,7 @@ void AddRepair(CLI::App& app, Request& request)
         app, request, Command::repair, "repair",
         "Keep the whole good records of a JSON Lines file or CBOR sequence, dropping the rest");
     repair.add_flag("--dry-run", request.dryRun, "Only say what would be dropped");
+    AddJobs(repair, request);
     repair.add_option("FILE", request.files, "The file mended")->required()->expected(1);
 }
 

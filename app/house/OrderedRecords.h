@@ -26,9 +26,12 @@ namespace house_tool {
 
 // What was made of one record.
 template <typename Digest> struct Outcome {
-    // Where the record begins in the file, and its number from 1.
+    // Where the record begins in the file, its bytes, its number from 1 and
+    // how its bytes stand to those around them.
     std::uint64_t offset = 0;
+    std::uint64_t size = 0;
     std::uint64_t number = 0;
+    Mark mark;
     // Its refusal, or the digest of its object.
     std::optional<Refusal> refusal;
     Digest digest{};
@@ -50,7 +53,9 @@ std::vector<Outcome<Digest>> DigestChunk(const RecordFormat& format, const Chunk
     format.ReadChunk(chunk, [&outcomes, &digest](Record&& record) {
         Outcome<Digest>& outcome = outcomes.emplace_back();
         outcome.offset = record.offset;
+        outcome.size = record.bytes.size();
         outcome.number = record.number;
+        outcome.mark = record.mark;
         outcome.refusal = std::move(record.refusal);
         if (record.object) {
             outcome.digest = digest(*record.object, record.bytes);

@@ -1,6 +1,7 @@
 #include "app/house/RecordFormat.h"
 
 #include "app/house/CborItems.h"
+#include "app/house/RecordSplit.h"
 #include "model/CashOffice.h"
 #include "model/Cbor.h"
 #include "model/Date.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace house_tool {
 
@@ -87,15 +89,29 @@ template <typename Read> void EachRecord(const Chunk& chunk, const Read& read)
 {
     const std::string_view bytes = chunk.bytes;
     std::size_t start = 0;
+    // The number of the next record that does not go on from the one before.
+    std::uint64_t number = chunk.firstRecord;
     for (std::size_t index = 0; index < chunk.ends.size(); ++index) {
         const std::size_t end = chunk.ends[index];
         Record record;
         record.offset = chunk.offset + start;
         record.bytes = bytes.substr(start, end - start);
-        record.number = chunk.firstRecord + index;
+        if (!chunk.marks.empty()) {
+            record.mark = chunk.marks[index];
+        }
+        record.number = record.mark.continued ? number - 1 : number++;
         read(record, index + 1 == chunk.ends.size());
         start = end;
     }
+}
+
+// All the bytes at hand as the last record: nothing is read after it.
+Split LastRecord(std::string_view pending)
+{
+    Split split;
+    split.ends.push_back(pending.size());
+    split.stopsReading = true;
+    return split;
 }
 
 // A single document: one record, the whole file, or as much as the reader
@@ -104,7 +120,7 @@ template <typename Read> void EachRecord(const Chunk& chunk, const Read& read)
 Split WholeDocument(std::string_view pending, bool atEnd, std::size_t limit)
 {
     if (atEnd || pending.size() > limit) {
-        return {{pending.size()}, true};
+        return LastRecord(pending);
     }
     return {};
 }
@@ -113,7 +129,8 @@ class JsonDocument : public RecordFormat {
 public:
     explicit JsonDocument(JsonDecoder decode) noexcept : m_decode(decode) {}
 
-    [[nodiscard]] Split SplitRecords(std::string_view pending, bool atEnd) const override
+    [[nodiscard]] Split SplitRecords(std::string_view pending, bool atEnd,
+                                     SplitFrom /*from*/) const override
     {
         return WholeDocument(pending, atEnd, jsonTextLimit);
     }
@@ -141,10 +158,17 @@ private:
 
 class JsonLines : public RecordFormat {
 public:
-    explicit JsonLines(JsonDecoder decode) noexcept : m_decode(decode) {}
-
-    [[nodiscard]] Split SplitRecords(std::string_view pending, bool atEnd) const override
+    JsonLines(JsonDecoder decode, std::string envelope) noexcept
+        : m_decode(decode), m_envelope(std::move(envelope))
     {
+    }
+
+    [[nodiscard]] Split SplitRecords(std::string_view pending, bool atEnd,
+                                     SplitFrom from) const override
+    {
+        if (!m_envelope.empty()) {
+            return SplitLinesAtEnvelopes(pending, atEnd, from, m_envelope);
+        }
         Split split;
         for (std::size_t feed = pending.find('\n'); feed != std::string_view::npos;
              feed = pending.find('\n', feed + 1)) {
@@ -155,7 +179,7 @@ public:
             split.ends.push_back(pending.size());
         } else if (split.ends.empty() && pending.size() > jsonTextLimit) {
             // A line longer than the reader takes ends the reading.
-            split = {{pending.size()}, true};
+            split = LastRecord(pending);
         }
         return split;
     }
@@ -183,6 +207,9 @@ public:
 
 private:
     JsonDecoder m_decode;
+    // What a record begins with, where the reader resynchronises after
+    // damage; empty where it stops.
+    std::string m_envelope;
 };
 
 // The bytes ToCbor writes, as the chars of a record.
@@ -196,7 +223,8 @@ class CborDocument : public RecordFormat {
 public:
     explicit CborDocument(CborDecoder decode) noexcept : m_decode(decode) {}
 
-    [[nodiscard]] Split SplitRecords(std::string_view pending, bool atEnd) const override
+    [[nodiscard]] Split SplitRecords(std::string_view pending, bool atEnd,
+                                     SplitFrom /*from*/) const override
     {
         return WholeDocument(pending, atEnd, cborSizeLimit);
     }
@@ -224,10 +252,17 @@ private:
 
 class CborSequence : public RecordFormat {
 public:
-    explicit CborSequence(CborDecoder decode) noexcept : m_decode(decode) {}
-
-    [[nodiscard]] Split SplitRecords(std::string_view pending, bool atEnd) const override
+    CborSequence(CborDecoder decode, std::string envelope) noexcept
+        : m_decode(decode), m_envelope(std::move(envelope))
     {
+    }
+
+    [[nodiscard]] Split SplitRecords(std::string_view pending, bool atEnd,
+                                     SplitFrom from) const override
+    {
+        if (!m_envelope.empty()) {
+            return SplitItemsAtEnvelopes(pending, atEnd, from, m_envelope);
+        }
         Split split;
         std::size_t at = 0;
         while (at < pending.size()) {
@@ -273,21 +308,43 @@ public:
 
 private:
     CborDecoder m_decode;
+    // As JsonLines's.
+    std::string m_envelope;
 };
+
+// The bytes before the class's name in a record the library's writers write,
+// the same for every class: what a reader that resynchronises after damage
+// looks for; none where it stops.
+std::string EnvelopeOf(Form form, AfterDamage afterDamage)
+{
+    if (afterDamage == AfterDamage::stop) {
+        return {};
+    }
+    const CRoom any(1, 1);
+    const std::string name = any.ClassName();
+    if (IsJson(form)) {
+        const std::string text = ToJson(any);
+        return text.substr(0, text.find(name));
+    }
+    // The name is a text string shorter than 24 bytes, whose head is one byte.
+    const std::string bytes = CborText(any);
+    return bytes.substr(0, bytes.find(name) - 1);
+}
 
 } // namespace
 
-std::unique_ptr<RecordFormat> MakeFormat(Form form, std::optional<ObjectClass> only)
+std::unique_ptr<RecordFormat> MakeFormat(Form form, std::optional<ObjectClass> only,
+                                         AfterDamage afterDamage)
 {
     switch (form) {
     case Form::json:
         return std::make_unique<JsonDocument>(JsonDecoderFor(only));
     case Form::jsonLines:
-        return std::make_unique<JsonLines>(JsonDecoderFor(only));
+        return std::make_unique<JsonLines>(JsonDecoderFor(only), EnvelopeOf(form, afterDamage));
     case Form::cbor:
         return std::make_unique<CborDocument>(CborDecoderFor(only));
     case Form::cborSequence:
-        return std::make_unique<CborSequence>(CborDecoderFor(only));
+        return std::make_unique<CborSequence>(CborDecoderFor(only), EnvelopeOf(form, afterDamage));
     }
     return nullptr;
 }

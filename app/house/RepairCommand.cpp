@@ -1,42 +1,107 @@
 #include "app/house/Commands.h"
 #include "app/house/Count.h"
+#include "app/house/HeldLines.h"
 
 #include "model/FileContents.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace house_tool {
 
 namespace {
 
-// The whole good records of a file, byte for byte, and how many were not.
-struct Kept {
-    std::string bytes;
-    std::uint64_t records = 0;
-    std::uint64_t dropped = 0;
+// Bytes dropped together: a refused record, and the damaged bytes after it
+// that begin no record.
+struct DroppedRun {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    Refusal refusal;
+    // Whether the run is one record as its form ends one, which its refusal's
+    // place tells alone.
+    bool single = true;
 };
 
-Kept KeepGoodRecords(const Request& request, const Session& session, const std::string& path,
-                     Form form)
+// What is wrong with a record, without its place.
+std::string Problem(const Refusal& refusal)
 {
-    Kept kept;
-    ReadRecords<std::string>(
-        session, path, form, std::nullopt, request.jobs,
-        [](const CBasicClass& /*object*/, std::string_view bytes) { return std::string(bytes); },
-        [&](Outcome<std::string>& outcome) {
-            if (outcome.refusal) {
-                session.messages.Line(Described(path, *outcome.refusal) +
-                                      (request.dryRun ? " (would be dropped)" : " (dropped)"));
-                ++kept.dropped;
-            } else {
-                kept.bytes += outcome.digest;
-                ++kept.records;
-            }
-            return true;
-        });
-    return kept;
+    return (refusal.pointer.empty() ? "" : "at \"" + refusal.pointer + "\": ") + refusal.problem;
 }
+
+// What repair keeps and drops of a file, taken in file order; the lines that
+// tell the drops are held until they may be said.
+class CRepairTally {
+public:
+    CRepairTally(std::string path, bool dryRun) : m_sPath(std::move(path)), m_bDryRun(dryRun) {}
+
+    void Keep()
+    {
+        Close();
+        ++m_nKept;
+    }
+
+    // A refused record begins a run of its own, but for bytes that may be the
+    // debris of the damaged record before them, which go with its run.
+    void Drop(const Outcome<std::string>& outcome)
+    {
+        const std::uint64_t end = outcome.offset + outcome.size;
+        if (m_run && !outcome.mark.anchored) {
+            m_run->end = end;
+            m_run->single = false;
+            return;
+        }
+        Close();
+        m_run = DroppedRun{outcome.offset, end, *outcome.refusal,
+                           !outcome.mark.cutShort && !outcome.mark.continued};
+    }
+
+    // No more records come.
+    void Finish() { Close(); }
+
+    [[nodiscard]] std::uint64_t Dropped() const noexcept { return m_nRuns; }
+
+    // Says each drop, then what was kept and dropped.
+    void Report(const Messages& messages)
+    {
+        m_drops.WriteTo(messages.Stream());
+        messages.Line(m_sPath + ": " + Counted(m_nKept, "record") +
+                      (m_bDryRun ? " would be kept, " : " kept, ") + std::to_string(m_nRuns) +
+                      (m_bDryRun ? " would be dropped (" : " dropped (") +
+                      Counted(m_nBytes, "byte") + ")");
+    }
+
+    [[nodiscard]] std::uint64_t Kept() const noexcept { return m_nKept; }
+
+private:
+    void Close()
+    {
+        if (!m_run) {
+            return;
+        }
+        const DroppedRun& run = *m_run;
+        ++m_nRuns;
+        m_nBytes += run.end - run.start;
+        if (run.single) {
+            m_drops.Add(Described(m_sPath, run.refusal) +
+                        (m_bDryRun ? " (would be dropped)" : " (dropped)"));
+        } else {
+            m_drops.Add(m_sPath + ":@" + std::to_string(run.start) + '-' + std::to_string(run.end) +
+                        ": " + Counted(run.end - run.start, "byte") +
+                        (m_bDryRun ? " would be dropped: " : " dropped: ") + Problem(run.refusal));
+        }
+        m_run.reset();
+    }
+
+    std::string m_sPath;
+    bool m_bDryRun;
+    std::uint64_t m_nKept = 0;
+    std::uint64_t m_nRuns = 0;
+    std::uint64_t m_nBytes = 0;
+    std::optional<DroppedRun> m_run;
+    CHeldLines m_drops;
+};
 
 } // namespace
 
@@ -47,18 +112,35 @@ Status Repair(const Request& request, const Session& session)
     if (!HoldsMany(form) || path == "-") {
         throw Failure(path + ": repair mends a JSON Lines file or a CBOR sequence in place");
     }
-    const Kept kept = KeepGoodRecords(request, session, path, form);
-    if (kept.dropped == 0) {
-        session.messages.Line(path + ": nothing to drop, " + Counted(kept.records, "record") +
+    CRepairTally tally(path, request.dryRun);
+    std::string kept;
+    InputFile input(path);
+    const std::unique_ptr<RecordFormat> format =
+        MakeFormat(form, std::nullopt, AfterDamage::resynchronise);
+    Progress progress(session.showsProgress ? session.messages.Stream() : nullptr, input.Size());
+    ChunkReader chunks(input, *format, progress);
+    ReadInOrder<std::string>(
+        chunks, *format, request.jobs,
+        [](const CBasicClass& /*object*/, std::string_view bytes) { return std::string(bytes); },
+        [&](Outcome<std::string>& outcome) {
+            if (outcome.refusal) {
+                tally.Drop(outcome);
+            } else {
+                kept += outcome.digest;
+                tally.Keep();
+            }
+            return true;
+        });
+    tally.Finish();
+    if (tally.Dropped() == 0) {
+        session.messages.Line(path + ": nothing to drop, " + Counted(tally.Kept(), "record") +
                               " kept");
         return Status::accepted;
     }
     if (!request.dryRun) {
-        house_files::ReplaceContents(path, kept.bytes);
+        house_files::ReplaceContents(path, kept);
     }
-    session.messages.Line(path + ": " + Counted(kept.records, "record") +
-                          (request.dryRun ? " would be kept, " : " kept, ") +
-                          std::to_string(kept.dropped) + " dropped");
+    tally.Report(session.messages);
     return Status::refused;
 }
 

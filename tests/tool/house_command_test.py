@@ -331,6 +331,7 @@ class RepairTest(HouseTest):
             with self.subTest(form=form):
                 whole, path = self.killed_writer(form)
                 os.chmod(path, 0o604)
+                cut = path.stat().st_size - len(whole)
                 result = self.run_house("repair", path.name)
                 self.assert_ran(result, 1)
                 lines = result.stderr.decode().splitlines()
@@ -339,7 +340,7 @@ class RepairTest(HouseTest):
                     self.assertTrue(lines[0].startswith(f"{path.name}:6:"), lines)
                 else:
                     self.assertTrue(lines[0].startswith(f"{path.name}:@"), lines)
-                self.assertEqual(lines[1], f"{path.name}: 5 records kept, 1 dropped")
+                self.assertEqual(lines[1], f"{path.name}: 5 records kept, 1 dropped ({cut} bytes)")
                 self.assertEqual(path.read_bytes(), whole)
                 self.assertEqual(stat.S_IMODE(path.stat().st_mode), 0o604)
                 self.assertEqual([p.name for p in self.dir.iterdir()], [path.name])
@@ -360,7 +361,7 @@ class RepairTest(HouseTest):
         result = self.run_house("repair", path.name)
         self.assert_ran(result, 1)
         self.assertEqual(result.stderr.decode().splitlines()[-1],
-                         "log.jsonl: 6 records kept, 3 dropped")
+                         f"log.jsonl: 6 records kept, 3 dropped ({len(b''.join(bad))} bytes)")
         self.assertEqual(path.read_bytes(), b"".join(good))
 
     def test_nothing_to_drop_leaves_the_file_untouched(self):
@@ -374,6 +375,157 @@ class RepairTest(HouseTest):
     def test_only_sequences_are_repaired(self):
         self.write("house.json", compact(house([])))
         self.assert_ran(self.run_house("repair", "house.json"), 2)
+
+
+# Every record the library's writers write begins with these bytes, up to the
+# class's name: what repair looks for to find the next record after damage.
+ENVELOPES = {"jsonl": b'{"format":"house-object","version":1,"class":"',
+             "cborseq": bytes.fromhex("a4 65 63 6c 61 73 73")}
+
+
+class RepairDamageTest(HouseTest):
+    """Bytes changed or lost in the middle of a long sequence, in records read
+    in chunks of 1 MiB: every whole good record after them is kept, byte for
+    byte, and the bytes dropped are told by their range."""
+
+    def long_records(self, form):
+        """About 5 MiB of rooms and houses of many sizes, each record's bytes."""
+        docs = [house([(r, n) for r in range(1, n % 40)]) if n % 5 == 0 else room(n, n)
+                for n in range(30000)]
+        if form == "jsonl":
+            return [compact(doc) + b"\n" for doc in docs]
+        return [cbor(doc) for doc in docs]
+
+    @staticmethod
+    def starts(records):
+        starts = [0]
+        for record in records:
+            starts.append(starts[-1] + len(record))
+        return starts
+
+    def straddling(self, records, boundary):
+        """The record whose bytes go on past `boundary`."""
+        starts = self.starts(records)
+        return next(k for k in range(len(records)) if starts[k + 1] > boundary)
+
+    def damaged(self, form, records):
+        """Three records, each with one byte changed, and how each is told:
+        a range of bytes, or (JSON) the refused line's number."""
+        middle = len(records) // 2
+        at_chunk = self.straddling(records, 2 << 20)
+        late = len(records) - 200
+        if form == "cborseq":
+            # Its map head says one pair more, so that its extent takes in the
+            # next record; a negative integer in place of the map; a text head
+            # that is not well-formed.
+            changes = {middle: (0, 0xA5), at_chunk: (0, 0x24),
+                       late: (records[late].index(b"\x66object"), 0x7C)}
+            told = {k: "range" for k in changes}
+        else:
+            # A feed lost, which joins the record to the next one's line; a
+            # line's brace and a key's quote changed.
+            changes = {middle: (len(records[middle]) - 1, 0x0B), at_chunk: (0, ord("[")),
+                       late: (records[late].index(b'"object"'), ord("#"))}
+            # Lines after the lost feed count one fewer.
+            told = {middle: "range", at_chunk: at_chunk + 1 - (at_chunk > middle),
+                    late: late + 1 - (late > middle)}
+        broken = list(records)
+        for k, (at, byte) in changes.items():
+            record = bytearray(broken[k])
+            self.assertNotEqual(record[at], byte)
+            record[at] = byte
+            broken[k] = bytes(record)
+        return b"".join(broken), told
+
+    def expected_drops(self, name, records, told, would):
+        starts = self.starts(records)
+        verb = "would be dropped" if would else "dropped"
+        lines = []
+        for k in sorted(told):
+            if told[k] == "range":
+                size = starts[k + 1] - starts[k]
+                lines.append(f"{name}:@{starts[k]}-{starts[k + 1]}: {size} bytes {verb}: ")
+            else:
+                lines.append(f"{name}:{told[k]}:")
+        return lines
+
+    def assert_repaired(self, result, name, records, told, would):
+        self.assert_ran(result, 1)
+        lines = result.stderr.decode().splitlines()
+        expected = self.expected_drops(name, records, told, would)
+        self.assertEqual(len(lines), len(expected) + 1, lines)
+        for line, start in zip(lines, expected):
+            self.assertTrue(line.startswith(start), (line, start))
+            self.assertGreater(len(line), len(start) + 4, line)
+            if not start.endswith(": "):
+                self.assertTrue(line.endswith("(would be dropped)" if would else "(dropped)"), line)
+        dropped = sum(len(records[k]) for k in told)
+        kept = len(records) - len(told)
+        self.assertEqual(lines[-1], f"{name}: {kept} records would be kept, {len(told)} would be "
+                                    f"dropped ({dropped} bytes)" if would else
+                         f"{name}: {kept} records kept, {len(told)} dropped ({dropped} bytes)")
+        return lines
+
+    def test_a_changed_byte_drops_its_record_alone(self):
+        for form in ("cborseq", "jsonl"):
+            records = self.long_records(form)
+            data, told = self.damaged(form, records)
+            good = b"".join(r for k, r in enumerate(records) if k not in told)
+            name = "log." + form
+            said = []
+            for jobs in (1, 3, 8):
+                with self.subTest(form=form, jobs=jobs):
+                    path = self.write(name, data)
+                    dry = self.run_house("repair", "--dry-run", name, jobs=jobs)
+                    self.assert_repaired(dry, name, records, told, would=True)
+                    self.assertEqual(path.read_bytes(), data)
+                    result = self.run_house("repair", name, jobs=jobs)
+                    said.append(self.assert_repaired(result, name, records, told, would=False))
+                    self.assertEqual(path.read_bytes(), good)
+                    self.assertEqual(said[-1], said[0])
+
+    def test_lost_bytes_across_chunks(self):
+        """A MiB and a half of zeros, from inside one record to inside another:
+        each record wholly outside them is kept."""
+        for form in ("cborseq", "jsonl"):
+            with self.subTest(form=form):
+                records = self.long_records(form)
+                starts = self.starts(records)
+                first = self.straddling(records, 1 << 20)
+                begin = starts[first] + len(records[first]) // 2
+                end = begin + (3 << 19)
+                data = b"".join(records)
+                data = data[:begin] + bytes(end - begin) + data[end:]
+                lost = [k for k in range(len(records))
+                        if starts[k + 1] > begin and starts[k] < end]
+                name = "zeros." + form
+                path = self.write(name, data)
+                result = self.run_house("repair", name, jobs=4)
+                self.assert_ran(result, 1)
+                kept = [r for k, r in enumerate(records) if k not in lost]
+                self.assertEqual(path.read_bytes(), b"".join(kept))
+                lines = result.stderr.decode().splitlines()
+                size = starts[lost[-1] + 1] - starts[first]
+                self.assertEqual(len(lines), 2, lines)
+                if form == "cborseq":
+                    self.assertTrue(lines[0].startswith(
+                        f"{name}:@{starts[first]}-{starts[lost[-1] + 1]}: {size} bytes dropped: "),
+                        lines)
+                self.assertEqual(lines[1], f"{name}: {len(kept)} records kept, 1 dropped "
+                                           f"({size} bytes)")
+
+    def test_the_library_writes_every_record_with_the_envelope(self):
+        docs = [a_date(), room(1, 2), cash_office(3, 4, 5), house([(1, 2), (3, 4)])]
+        self.write("all.jsonl", json_lines(docs))
+        for form, encode in (("jsonl", lambda d: compact(d) + b"\n"), ("cborseq", cbor)):
+            with self.subTest(form=form):
+                self.assert_ran(self.run_house("convert", "all.jsonl", "out." + form), 0)
+                written = (self.dir / ("out." + form)).read_bytes()
+                records = [encode(doc) for doc in docs]
+                # The records the tests write are the library's, byte for byte.
+                self.assertEqual(written, b"".join(records))
+                for record in records:
+                    self.assertTrue(record.startswith(ENVELOPES[form]), record)
 
 
 class ExitStatusTest(HouseTest):

@@ -1,0 +1,37 @@
+#pragma once
+
+// Lines of standard error held back until a command may say them (what repair
+// drops, said once the save has succeeded): in memory up to a small bound,
+// and past it in an unnamed temporary file, so that however many there are
+// they take no more memory than the bound.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace house_tool {
+
+class CHeldLines {
+public:
+    // Holds the line and a line feed after it. Throws Failure where the
+    // temporary file cannot be made or written.
+    void Add(std::string_view line);
+
+    // Writes every line held to `stream`, in order, whatever comes of it, and
+    // holds none after. Throws Failure where the temporary file cannot be
+    // read back.
+    void WriteTo(std::FILE* stream);
+
+private:
+    struct CloseFile {
+        void operator()(std::FILE* file) const noexcept { (void)std::fclose(file); }
+    };
+
+    void Spill();
+
+    std::string m_sHeld;
+    std::unique_ptr<std::FILE, CloseFile> m_pSpilled;
+};
+
+} // namespace house_tool
