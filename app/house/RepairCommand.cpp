@@ -1,10 +1,12 @@
 #include "app/house/Commands.h"
 #include "app/house/Count.h"
+#include "app/house/FileWatch.h"
 #include "app/house/HeldLines.h"
 
 #include "model/FileContents.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -103,6 +105,19 @@ private:
     CHeldLines m_drops;
 };
 
+// The file a path names: a symbolic link is followed to it, so that the save,
+// which replaces whatever is at its path, mends the file and keeps the link.
+std::filesystem::path Followed(const std::string& path)
+{
+    if (std::filesystem::is_symlink(path)) {
+        return std::filesystem::canonical(path);
+    }
+    return path;
+}
+
+// How far apart, in bytes read, repair looks for a writer that came.
+constexpr std::uint64_t watchEvery = std::uint64_t{1} << 20U;
+
 } // namespace
 
 Status Repair(const Request& request, const Session& session)
@@ -112,17 +127,37 @@ Status Repair(const Request& request, const Session& session)
     if (!HoldsMany(form) || path == "-") {
         throw Failure(path + ": repair mends a JSON Lines file or a CBOR sequence in place");
     }
+    const std::filesystem::path target = Followed(path);
+    if (!std::filesystem::is_regular_file(target)) {
+        throw Failure(path + ": repair mends a regular file");
+    }
+    std::optional<CFileWatch> watch;
+    if (!request.dryRun) {
+        watch.emplace(path, target);
+    }
     CRepairTally tally(path, request.dryRun);
     std::string kept;
-    InputFile input(path);
+    InputFile input(target.string());
     const std::unique_ptr<RecordFormat> format =
         MakeFormat(form, std::nullopt, AfterDamage::resynchronise);
     Progress progress(session.showsProgress ? session.messages.Stream() : nullptr, input.Size());
     ChunkReader chunks(input, *format, progress);
+    std::uint64_t read = 0;
+    std::uint64_t nextLook = watchEvery;
+    bool writerCame = false;
     ReadInOrder<std::string>(
         chunks, *format, request.jobs,
         [](const CBasicClass& /*object*/, std::string_view bytes) { return std::string(bytes); },
         [&](Outcome<std::string>& outcome) {
+            read = outcome.offset + outcome.size;
+            if (watch && read >= nextLook) {
+                nextLook = read + watchEvery;
+                // A writer waits until the lease is let go: stop at once.
+                writerCame = watch->WriterCame();
+                if (writerCame) {
+                    return false;
+                }
+            }
             if (outcome.refusal) {
                 tally.Drop(outcome);
             } else {
@@ -132,13 +167,20 @@ Status Repair(const Request& request, const Session& session)
             return true;
         });
     tally.Finish();
+    if (writerCame) {
+        throw Failure(path + ": another process opened it for writing while it was repaired; "
+                             "it is left as it is");
+    }
     if (tally.Dropped() == 0) {
         session.messages.Line(path + ": nothing to drop, " + Counted(tally.Kept(), "record") +
                               " kept");
         return Status::accepted;
     }
-    if (!request.dryRun) {
-        house_files::ReplaceContents(path, kept);
+    if (watch) {
+        if (const std::optional<std::string> change = watch->Changed(read)) {
+            throw Failure(path + ": " + *change + " while it was repaired; it is left as it is");
+        }
+        house_files::ReplaceContents(target, kept);
     }
     tally.Report(session.messages);
     return Status::refused;

@@ -372,6 +372,28 @@ class RepairTest(HouseTest):
         after = path.stat()
         self.assertEqual((before.st_ino, before.st_mtime_ns), (after.st_ino, after.st_mtime_ns))
 
+    def test_a_symbolic_link_is_followed_to_the_file_it_names(self):
+        good = self.records("jsonl")
+        (self.dir / "data").mkdir()
+        target = self.write("data/log.jsonl", b"".join(good[:3]) + b"{\n" + b"".join(good[3:]))
+        # A link to a link, each relative to its folder.
+        (self.dir / "data" / "current.jsonl").symlink_to("log.jsonl")
+        link = self.dir / "log.jsonl"
+        link.symlink_to("data/current.jsonl")
+        result = self.run_house("repair", "log.jsonl")
+        self.assert_ran(result, 1)
+        self.assertEqual(result.stderr.decode().splitlines()[-1],
+                         "log.jsonl: 6 records kept, 1 dropped (2 bytes)")
+        self.assertEqual(os.readlink(link), "data/current.jsonl")
+        self.assertEqual(os.readlink(self.dir / "data" / "current.jsonl"), "log.jsonl")
+        self.assertEqual(target.read_bytes(), b"".join(good))
+        self.assertEqual(sorted(p.name for p in (self.dir / "data").iterdir()),
+                         ["current.jsonl", "log.jsonl"])
+        # What is appended through the link reaches the mended file.
+        with open(link, "ab") as log:
+            log.write(good[0])
+        self.assertEqual(target.read_bytes(), b"".join(good) + good[0])
+
     def test_only_sequences_are_repaired(self):
         self.write("house.json", compact(house([])))
         self.assert_ran(self.run_house("repair", "house.json"), 2)
@@ -526,6 +548,85 @@ class RepairDamageTest(HouseTest):
                 self.assertEqual(written, b"".join(records))
                 for record in records:
                     self.assertTrue(record.startswith(ENVELOPES[form]), record)
+
+
+class RepairWritersTest(HouseTest):
+    """Another process writing to the file while repair runs: nothing it
+    writes is lost. Either repair leaves the file as it is, with status 2, or
+    it keeps what was written."""
+
+    # The writer's records, which it makes from the first.
+    APPENDED = [compact(room(n, 7)) + b"\n" for n in range(1, 4001)]
+    TEMPLATE = compact(room(12345, 7)).replace(b"12345", b"%d") + b"\n"
+
+    def damaged_log(self):
+        records = [compact(house([(1, n), (2, n)])) + b"\n" for n in range(20000)]
+        broken = list(records)
+        broken[10000] = broken[10000].replace(b'"rooms"', b'"rooms:', 1)
+        return b"".join(broken), b"".join(records[:10000] + records[10001:])
+
+    WRITERS = {
+        "held open": ("fd = os.open(path, os.O_WRONLY | os.O_APPEND)\n"
+                      "for n, record in enumerate(records):\n"
+                      "    os.write(fd, record)\n"
+                      "    if n == 10: print('writing', flush=True)\n"
+                      "    time.sleep(0.0005)\n"),
+        "reopened each time": ("for n, record in enumerate(records):\n"
+                               "    fd = os.open(path, os.O_WRONLY | os.O_APPEND)\n"
+                               "    os.write(fd, record)\n"
+                               "    os.close(fd)\n"
+                               "    if n == 10: print('writing', flush=True)\n"
+                               "    time.sleep(0.0005)\n"),
+    }
+
+    def test_a_writer_appending_loses_nothing(self):
+        data, repaired = self.damaged_log()
+        for writer, body in self.WRITERS.items():
+            with self.subTest(writer=writer):
+                path = self.write("log.jsonl", data)
+                script = ("import os, sys, time\npath = sys.argv[1]\n"
+                          f"records = [{self.TEMPLATE!r} % n for n in range(1, 4001)]\n" + body)
+                process = subprocess.Popen([sys.executable, "-c", script, str(path)],
+                                           stdout=subprocess.PIPE)
+                self.assertEqual(process.stdout.readline(), b"writing\n")
+                statuses = []
+                for _ in range(3):
+                    result = self.run_house("repair", path.name)
+                    statuses.append(result.returncode)
+                    # 0 once an earlier run mended it.
+                    self.assertIn(result.returncode, (0, 1, 2), result.stderr)
+                    if result.returncode == 2:
+                        self.assertIn(b"left as it is", result.stderr)
+                    time.sleep(0.1)
+                self.assertIsNone(process.poll(), "the writer ended before the repairs")
+                self.assertEqual(process.wait(), 0)
+                process.stdout.close()
+                after = path.read_bytes()
+                appended = b"".join(self.APPENDED)
+                self.assertTrue(after.endswith(appended), (statuses, len(after)))
+                self.assertIn(after[:-len(appended)], (data, repaired), statuses)
+
+    def test_a_file_replaced_meanwhile_is_left_as_it_is(self):
+        data, _ = self.damaged_log()
+        path = self.write("log.jsonl", data * 4)
+        process = subprocess.Popen([HOUSE, "repair", "--jobs", "1", path.name], cwd=self.dir,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # Once it has the file open, another takes its place.
+        opened = False
+        while not opened and process.poll() is None:
+            try:
+                opened = any(os.readlink(entry) == str(path) for entry in
+                             pathlib.Path(f"/proc/{process.pid}/fd").iterdir())
+            except OSError:
+                pass
+        self.write("new", data[:1000])
+        os.replace(self.dir / "new", path)
+        still = process.poll() is None
+        _, stderr = process.communicate()
+        self.assertTrue(still, "repair ended before the file was replaced")
+        self.assertEqual(process.returncode, 2, stderr)
+        self.assertIn(b"left as it is", stderr)
+        self.assertEqual(path.read_bytes(), data[:1000])
 
 
 class ExitStatusTest(HouseTest):
