@@ -24,7 +24,9 @@ namespace house_files {
 // (its ACL among them), and owner and group where the process may set them,
 // and grants no one more where something cannot be kept; no other user can
 // open it before it takes the old one's place. A new path gets 0666 less the
-// umask; a symbolic link at `path` is replaced by the file, not followed.
+// umask; a symbolic link at `path` is replaced by the file, not followed. A
+// hidden file that a save killed before its rename left is removed by the
+// next save of the path where it is the saving user's own.
 // Throws std::filesystem::filesystem_error naming `path` for any failure (no
 // such folder, no permission, a full disk, a folder at `path`); a file the
 // process may not write and a folder it may not read are refused before

@@ -134,8 +134,10 @@ std::string HiddenName(std::string_view name, bool random)
     return hidden + ".tmp";
 }
 
-// Removes the file at the hidden name where the save that made it has died:
-// a live save holds a lock on its new file until it has renamed it.
+// Removes the file at the hidden name where the save that made it has died
+// and it is the saving user's own: a live save holds a lock on its new file
+// until it has renamed it, and another user's file of that name, in a folder
+// that the process may change, is none of its business.
 void RemoveStale(int folder, const std::string& hidden)
 {
     constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -144,7 +146,7 @@ void RemoveStale(int folder, const std::string& hidden)
     struct stat opened {};
     struct stat named {};
     if (stale.Get() >= 0 && ::fstat(stale.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
-        ::flock(stale.Get(), LOCK_EX | LOCK_NB) == 0 &&
+        opened.st_uid == ::geteuid() && ::flock(stale.Get(), LOCK_EX | LOCK_NB) == 0 &&
         ::fstatat(folder, hidden.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
         (void)::unlinkat(folder, hidden.c_str(), 0);

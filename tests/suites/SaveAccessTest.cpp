@@ -2,7 +2,8 @@
 // before it is whole, and it keeps the old one's owner, group, ACL and
 // extended attributes, or grants less where it cannot; a file or folder that
 // the process may not use is refused before anything changes, links are
-// replaced rather than followed, and any name the file system takes saves.
+// replaced rather than followed, and any name the file system takes saves;
+// another user's stale hidden file is left alone.
 // The ACLs and attributes are set and read with Debian's acl and attr tools.
 #include "DocumentForms.h"
 #include "FileFixture.h"
@@ -14,7 +15,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,6 +30,7 @@ using document_forms::InBothForms;
 using file_fixture::CallsOf;
 using file_fixture::DocumentFiles;
 using file_fixture::FaultyCalls;
+using file_fixture::InChild;
 using file_fixture::ModeOf;
 using file_fixture::RunSaver;
 using file_fixture::Saved;
@@ -77,6 +81,76 @@ std::string AccessOf(const fs::path& path)
            << Printed("getfattr --absolute-names --dump --match=- '" + path.string() +
                       "' | tail -n +2");
     return access.str();
+}
+
+// Runs `check` in a child process as root or as nobody: true when it
+// returned true.
+bool AsUser(uid_t user, const std::function<bool()>& check)
+{
+    return user == 0 ? InChild(check) : Unprivileged(check);
+}
+
+// A hidden file that a killed save left is removed by the next save of the
+// path only where it is the saving user's: root's save in a sticky folder
+// open to all, and nobody's in a folder open to all, leave the other's.
+TEST_F(DocumentFiles, RemoveAStaleHiddenFileOnlyWhereItIsTheSavingUsersOwn)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "saving as two users takes root";
+    }
+    struct StaleCase {
+        const char* name;
+        uid_t killed;
+        uid_t saver;
+        fs::perms folder;
+    };
+    const std::vector<StaleCase> cases = {
+        {"root beside nobody's, in a sticky folder", nobody, 0,
+         fs::perms::all | fs::perms::sticky_bit},
+        {"nobody beside root's", 0, nobody, fs::perms::all},
+    };
+    InBothForms([this, &cases](auto form) {
+        using Form = decltype(form);
+        for (const StaleCase& stale : cases) {
+            SCOPED_TRACE(stale.name);
+            const fs::path folder =
+                FolderFor(std::string(Form::name) + std::to_string(stale.saver));
+            fs::permissions(folder, stale.folder);
+            const fs::path path = folder / "house";
+            Put(path, "old");
+            ASSERT_EQ(chown(path.c_str(), stale.killed, stale.killed), 0);
+            ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+            // Killed between the link and the rename, a save leaves its file
+            // under the path's hidden name, readable by all as the old file is.
+            EXPECT_TRUE(AsUser(stale.killed, [&path] {
+                const Saved run = RunSaver({Form::name, path.string(), "10"},
+                                           FaultyCalls({"HOUSE_KILL_AFTER_LINK=1"}));
+                return run.status == 128 + SIGKILL;
+            }));
+            const std::vector<std::string> left = NamesIn(folder);
+            ASSERT_EQ(left.size(), 2U);
+            const fs::path hidden = folder / left.front();
+            const std::string contents = Contents(hidden);
+            ASSERT_EQ(contents, Form::Bytes(NumberedHouse(10, 1)));
+
+            EXPECT_TRUE(AsUser(stale.saver, [&path] {
+                Form::Save(path, CRoom(10, 20));
+                return true;
+            }));
+            EXPECT_EQ(Contents(path), Form::Bytes(CRoom(10, 20)));
+            EXPECT_EQ(NamesIn(folder), left);
+            EXPECT_EQ(Contents(hidden), contents);
+            struct stat status {};
+            EXPECT_EQ(stat(hidden.c_str(), &status), 0);
+            EXPECT_EQ(status.st_uid, stale.killed);
+            // The user's own next save removes it.
+            EXPECT_TRUE(AsUser(stale.killed, [&path] {
+                Form::Save(path, CRoom(11, 21));
+                return true;
+            }));
+            EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
+        }
+    });
 }
 
 TEST_F(DocumentFiles, LetNoOtherUserOpenTheNewFileBeforeItIsWhole)
