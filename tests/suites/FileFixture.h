@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace file_fixture {
@@ -164,22 +165,29 @@ inline int StatusOf(pid_t child)
 }
 
 // Runs house_save_file to its end; gives its status and what it printed on
-// its standard error.
+// its standard error and its standard output.
 struct Saved {
     int status = -1;
     std::string error;
+    std::string output;
 };
 inline Saved RunSaver(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment)
 {
     std::string errorPath = "/tmp/house-saver-error-XXXXXX";
+    std::string outputPath = "/tmp/house-saver-output-XXXXXX";
     const int errorFile = mkstemp(errorPath.data());
+    const int outputFile = mkstemp(outputPath.data());
     Saved saved;
-    saved.status = StatusOf(StartSaver(arguments, environment, errorFile));
+    saved.status = StatusOf(StartSaver(arguments, environment, errorFile, outputFile));
     close(errorFile);
-    std::ifstream printed(errorPath);
-    saved.error.assign(std::istreambuf_iterator<char>(printed), std::istreambuf_iterator<char>());
-    unlink(errorPath.c_str());
+    close(outputFile);
+    for (auto [path, printed] :
+         {std::pair{&errorPath, &saved.error}, {&outputPath, &saved.output}}) {
+        std::ifstream file(*path);
+        printed->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        unlink(path->c_str());
+    }
     return saved;
 }
 
