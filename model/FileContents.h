@@ -43,10 +43,20 @@ namespace house_files {
 //   killed before its rename left is removed by the next save of the path,
 //   where it is the saving user's own (owned by the process's effective
 //   user).
+// - a character device or a FIFO (/dev/null, a terminal, a named pipe) is
+//   written into, as cp writes into one, and never replaced. ReplacesWhole()
+//   is false: there nothing is whole, and what Write() has passed on stays
+//   written whatever follows, an abandoned save's too. A FIFO is opened as cp
+//   opens it, waiting for a reader.
 // - a symbolic link is replaced by the file, not followed, so that a link
 //   planted in a shared folder cannot lead a privileged program to overwrite
-//   the file it names.
-// - a folder is refused; so are a file that the process may not write and a
+//   the file it names; but for one that is the saving user's own or root's
+//   and leads to a character device or a FIFO (/dev/stdout, which leads to
+//   /proc/self/fd/1, a user's link to a terminal), which is written into. It
+//   is opened without being created and checked once open, so that a link
+//   changed meanwhile leads nowhere else.
+// - a folder, a block device and a socket are refused, the last two as "not
+//   a regular file"; so are a file that the process may not write and a
 //   folder that it may not read, which could not be synced once the new file
 //   is in place. Every refusal comes from the constructor, before anything
 //   changes.
@@ -58,9 +68,9 @@ namespace house_files {
 // nothing.
 class HOUSE_MODEL_EXPORT CPendingFile {
 public:
-    // Opens the save of `path`: the new file. Throws
-    // std::filesystem::filesystem_error for a path that cannot be saved,
-    // having changed nothing.
+    // Opens the save of `path`: the new file, or the device or FIFO that is
+    // written into. Throws std::filesystem::filesystem_error for a path that
+    // cannot be saved, having changed nothing.
     explicit CPendingFile(const std::filesystem::path& path);
 
     // The save goes with the object, which a function may give back; the one
@@ -81,14 +91,15 @@ public:
 
     // Writes what is left, syncs the new file to the disk, gives it what it
     // keeps of the old one, renames it over the old one and syncs the folder.
+    // A device or a FIFO gets what is left and is closed.
     void Commit();
 
     // Leaves the path as it was and nothing beside it: the new file is
-    // removed.
+    // removed. A device or a FIFO is closed, keeping what it was given.
     void Abandon() noexcept;
 
-    // Whether Commit() replaces the file whole: false for a pending file
-    // moved from.
+    // Whether Commit() replaces the file whole: false for a device or a FIFO
+    // written into, and for a pending file moved from.
     [[nodiscard]] bool ReplacesWhole() const noexcept;
 
 private:
@@ -98,13 +109,14 @@ private:
     std::unique_ptr<State> m_pState;
 };
 
-// Replaces the file at `path` with `contents`, as a CPendingFile written them
+// Replaces the file at `path` with `contents`, as a CPendingFile given them
 // all and committed does: whenever the program dies or the disk fills, the
-// path holds either the old contents or the new ones, whole. Throws
+// path holds either the old contents or the new ones, whole (but for a
+// character device or a FIFO, which is written into). Throws
 // std::filesystem::filesystem_error naming `path` for any failure (no such
-// folder, no permission, a full disk, a folder at `path`), having left the
-// old file as it was; a folder that cannot be synced after the rename is
-// reported too, with the new contents in place.
+// folder, no permission, a full disk, a folder at `path`, a block device or a
+// socket), having left the old file as it was; a folder that cannot be synced
+// after the rename is reported too, with the new contents in place.
 HOUSE_MODEL_EXPORT void ReplaceContents(const std::filesystem::path& path,
                                         std::string_view contents);
 HOUSE_MODEL_EXPORT void ReplaceContents(const std::filesystem::path& path,

@@ -74,18 +74,34 @@ private:
     int m_descriptor;
 };
 
-// What a save finds at its path: a file that it replaces and takes after (not
-// a symbolic link) is kept, with its status, whose owner, group and
-// permissions the new file keeps with its extended attributes.
+// What a save finds at its path. A file that it replaces and takes after
+// (not a symbolic link) is kept: its status, whose owner, group and
+// permissions the new file keeps with its extended attributes. A character
+// device or a FIFO, there or where a link that is followed leads, is written
+// into.
 struct Found {
     bool kept = false;
+    bool writtenInto = false;
+    bool throughLink = false;
     struct stat status {};
 };
 
-// What is at `name` in the folder, as the save finds it: a folder there is
-// refused, and so is a file that the process may not write, before anything
-// is written. A symbolic link is not followed: the save replaces the link,
-// and so takes nothing of the file it names.
+// Whether a save follows the symbolic link at `name`, whose status is `link`:
+// where it is the process's own or root's, and leads to a character device or
+// a FIFO, as /dev/stdout does. Another user's link is replaced, so that one
+// planted in a shared folder cannot lead a privileged save to a device.
+bool Followed(int folder, const std::string& name, const struct stat& link)
+{
+    struct stat target {};
+    return (link.st_uid == ::geteuid() || link.st_uid == 0) &&
+           ::fstatat(folder, name.c_str(), &target, 0) == 0 &&
+           (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode));
+}
+
+// What is at `name` in the folder, as the save finds it: a folder, a block
+// device or a socket there is refused, and so is a file that the process may
+// not write, before anything is written. A symbolic link is replaced, and so
+// takes nothing of the file it names, unless it is followed.
 Found Examine(int folder, const std::string& name, const fs::path& path)
 {
     Found found;
@@ -100,13 +116,40 @@ Found Examine(int folder, const std::string& name, const fs::path& path)
         Fail("cannot save the file", path, EISDIR);
     }
     if (S_ISLNK(status.st_mode)) {
+        found.writtenInto = found.throughLink = Followed(folder, name, status);
         return found;
+    }
+    if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
+        found.writtenInto = true;
+        return found;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        Fail("cannot save the file: not a regular file", path, ENOTSUP);
     }
     if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) {
         Fail("cannot save the file", path, errno);
     }
     found.kept = true;
     return found;
+}
+
+// Opens the character device or the FIFO that a save writes into, as cp
+// does: never created, and checked once open, so that a file put in its
+// place meanwhile is not written.
+Descriptor OpenWrittenInto(int folder, const std::string& name, const fs::path& path,
+                           bool throughLink)
+{
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's flags
+    Descriptor opened(::openat(folder, name.c_str(), flags));
+    struct stat status {};
+    if (opened.Get() < 0 || ::fstat(opened.Get(), &status) != 0) {
+        Fail("cannot save the file", path, errno);
+    }
+    if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+        Fail("cannot save the file, which changed as it was opened", path, EAGAIN);
+    }
+    return opened;
 }
 
 // Writes all the bytes, however many calls it takes.
@@ -444,15 +487,20 @@ bool Read(const fs::path& path, std::size_t limit, Bytes& contents, RefusedFromS
 
 } // namespace
 
-// A save under way: the new file that takes the path's place, and the bytes
-// gathered for the next write.
+// A save under way: the new file that takes the path's place, or the device
+// or FIFO written into, and the bytes gathered for the next write.
 class CPendingFile::State {
 public:
     explicit State(const fs::path& path)
         : m_path(path), m_sName(NameOf(path)), m_folder(OpenFolder(path)),
           m_found(Examine(m_folder.Get(), m_sName, path))
     {
-        m_newFile.emplace(m_folder.Get(), path, m_found.kept);
+        if (m_found.writtenInto) {
+            m_writtenInto.emplace(
+                OpenWrittenInto(m_folder.Get(), m_sName, path, m_found.throughLink));
+        } else {
+            m_newFile.emplace(m_folder.Get(), path, m_found.kept);
+        }
     }
     State(const State&) = delete;
     State& operator=(const State&) = delete;
@@ -491,14 +539,24 @@ public:
         Start();
         try {
             WriteGathered();
-            if (m_found.kept) {
-                Inherit(m_newFile->Get(), m_path, m_found);
-            }
-            m_newFile->TakePlace();
-            // In place: from here on, nothing is to be taken back.
-            m_newFile.reset();
-            if (::fsync(m_folder.Get()) != 0) {
-                Fail("saved the file, but cannot sync its folder", m_path, errno);
+            if (m_newFile) {
+                if (m_found.kept) {
+                    Inherit(m_newFile->Get(), m_path, m_found);
+                }
+                m_newFile->TakePlace();
+                // In place: from here on, nothing is to be taken back.
+                m_newFile.reset();
+                if (::fsync(m_folder.Get()) != 0) {
+                    Fail("saved the file, but cannot sync its folder", m_path, errno);
+                }
+            } else {
+                // A pipe or a terminal has nothing to sync, and says so.
+                if (::fsync(File()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
+                    Fail("cannot save the file", m_path, errno);
+                }
+                if (const int error = m_writtenInto->Close(); error != 0) {
+                    Fail("cannot save the file", m_path, error);
+                }
             }
         } catch (...) {
             Abandon();
@@ -511,10 +569,11 @@ public:
     {
         m_bDone = true;
         m_newFile.reset();
+        m_writtenInto.reset();
         std::string().swap(m_sGathered);
     }
 
-    [[nodiscard]] static bool ReplacesWhole() noexcept { return true; }
+    [[nodiscard]] bool ReplacesWhole() const noexcept { return !m_found.writtenInto; }
 
 private:
     static std::string NameOf(const fs::path& path)
@@ -537,7 +596,10 @@ private:
     }
 
     // The file that the bytes go to.
-    [[nodiscard]] int File() const noexcept { return m_newFile->Get(); }
+    [[nodiscard]] int File() const noexcept
+    {
+        return m_newFile ? m_newFile->Get() : m_writtenInto->Get();
+    }
 
     void WriteGathered()
     {
@@ -553,6 +615,7 @@ private:
     Descriptor m_folder;
     Found m_found;
     std::optional<NewFile> m_newFile;
+    std::optional<Descriptor> m_writtenInto;
     std::string m_sGathered;
     bool m_bDone = false;
 };
@@ -598,7 +661,7 @@ CPendingFile::State& CPendingFile::Pending()
 
 bool CPendingFile::ReplacesWhole() const noexcept
 {
-    return m_pState && State::ReplacesWhole();
+    return m_pState && m_pState->ReplacesWhole();
 }
 
 void ReplaceContents(const fs::path& path, std::string_view contents)
