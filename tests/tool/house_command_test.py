@@ -79,6 +79,13 @@ def line_and_column(text, offset):
     return line, len(before[start:].decode()) + 1
 
 
+def refusal_places(stderr, name):
+    """The places of the refusals of file `name` that stderr reports, in order:
+    "LINE:COLUMN" or "@BYTE"."""
+    pattern = re.compile(r"^%s:(\d+:\d+|@\d+): " % re.escape(name))
+    return [m.group(1) for m in map(pattern.match, stderr.decode().splitlines()) if m]
+
+
 class HouseTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -205,6 +212,38 @@ class CheckTest(HouseTest):
         self.assert_ran(result, 1)
         self.assertEqual(result.stderr.decode().splitlines()[-1], "1 objects, 1 refused")
 
+    def test_from_names_the_form_whatever_the_extension(self):
+        docs = [room(10, 20), room(11, 21)]
+        text = ["Room no. 10 covers an area of 20 square feet.\n",
+                "Room no. 11 covers an area of 21 square feet.\n"]
+        # Each file named as another form than the one it holds.
+        cases = [("rooms.json", "jsonl", json_lines(docs), 2),
+                 ("rooms.jsonl", "cborseq", cbor_sequence(docs), 2),
+                 ("room.cborseq", "json", json.dumps(docs[0], indent=2).encode(), 1),
+                 ("room.json", "cbor", cbor(docs[0]), 1)]
+        for name, form, data, count in cases:
+            with self.subTest(name=name, form=form):
+                self.write(name, data)
+                self.assert_ran(self.run_house("check", "--from", form, name), 0)
+                self.assert_ran(self.run_house("show", "--from", form, name), 0,
+                                stdout="".join(text[:count]).encode())
+
+    def test_a_column_counts_each_character_once(self):
+        # A raw tab in a string is refused where it stands, past characters of
+        # two, three and four bytes.
+        lines = ['{"format":"h\u00fc\t"}', '{"format":"\u20ac\u20ac\u20ac\t"}',
+                 '{"\U0001f600\t":1}']
+        files = {"chars.jsonl": "".join(line + "\n" for line in lines).encode(),
+                 "chars.json": '{\n  "format": "h\u00fc\u20ac\U0001f600\t"\n}\n'.encode()}
+        for name, data in files.items():
+            with self.subTest(name=name):
+                self.write(name, data)
+                places = ["%d:%d" % line_and_column(data, tab.start())
+                          for tab in re.finditer(b"\t", data)]
+                result = self.run_house("check", name)
+                self.assert_ran(result, 1)
+                self.assertEqual(refusal_places(result.stderr, name), places)
+
 
 class ShowTest(HouseTest):
     DOCS = [a_date(day=27, month=12, year=1978), room(10, 20), cash_office(11, 21, 3),
@@ -297,6 +336,23 @@ class ConvertTest(HouseTest):
         self.assertEqual(out.read_bytes(), cbor_sequence([room(10, 20), house([(1, 10)])]))
         self.assertEqual(stat.S_IMODE(out.stat().st_mode), 0o640)
 
+    def test_from_and_to_name_the_forms_whatever_the_extensions(self):
+        one = self.DOCS[1]
+        # The arguments, what IN holds, and what OUT is to hold.
+        cases = [(["--from", "cborseq", "in.jsonl", "out.cborseq"], cbor_sequence(self.DOCS),
+                  cbor_sequence(self.DOCS)),
+                 (["--to", "cborseq", "in.jsonl", "out.json"], json_lines(self.DOCS),
+                  cbor_sequence(self.DOCS)),
+                 (["--from", "json", "--to", "cbor", "in.cborseq", "out.jsonl"], compact(one),
+                  cbor(one)),
+                 (["--from", "cbor", "--to", "jsonl", "in.json", "out.cbor"], cbor(one),
+                  json_lines([one]))]
+        for arguments, data, written in cases:
+            with self.subTest(arguments=arguments):
+                self.write(arguments[-2], data)
+                self.assert_ran(self.run_house("convert", *arguments), 0, stdout=b"")
+                self.assertEqual((self.dir / arguments[-1]).read_bytes(), written)
+
 
 class RepairTest(HouseTest):
     GOOD = [room(n, 10 * n) for n in range(1, 6)] + [house([(1, 10), (2, 20)])]
@@ -374,6 +430,32 @@ class RepairTest(HouseTest):
     def test_only_sequences_are_repaired(self):
         self.write("house.json", compact(house([])))
         self.assert_ran(self.run_house("repair", "house.json"), 2)
+
+    def test_from_names_the_form_whatever_the_extension(self):
+        good = self.records("jsonl")
+        path = self.write("log.cborseq", b"".join(good[:3]) + compact(NEWER) + b"\n" +
+                          b"".join(good[3:]))
+        self.assert_ran(self.run_house("repair", "--from", "jsonl", path.name), 1)
+        self.assertEqual(path.read_bytes(), b"".join(good))
+
+    def test_none_kept_is_said_0_records(self):
+        cases = [("empty.jsonl", b"", []), ("empty.cborseq", b"", []),
+                 ("bad.jsonl", compact(NEWER) + b"\n{\"format\"\n", []),
+                 ("bad.cborseq", cbor(NEWER), ["--dry-run"])]
+        for name, data, options in cases:
+            with self.subTest(name=name, options=options):
+                self.write(name, data)
+                result = self.run_house("repair", *options, name)
+                self.assertRegex(result.stderr.decode(), r"(?<!\d)0 records(?!\w)")
+
+    def test_standard_input_is_not_mended(self):
+        for form, bad in (("jsonl", compact(NEWER) + b"\n"), ("cborseq", cbor(NEWER))):
+            with self.subTest(form=form):
+                data = b"".join(self.records(form)) + bad
+                result = self.run_house("repair", "--from", form, "-", stdin=data)
+                self.assert_ran(result, 2)
+                self.assertNotEqual(result.stderr, b"")
+                self.assertEqual(list(self.dir.iterdir()), [])
 
 
 class ExitStatusTest(HouseTest):
