@@ -86,6 +86,11 @@ def refusal_places(stderr, name):
     return [m.group(1) for m in map(pattern.match, stderr.decode().splitlines()) if m]
 
 
+def tagged(doc, number=55799):
+    """The document as one CBOR item under a tag, which the readers refuse."""
+    return cbor2.dumps(cbor2.CBORTag(number, doc), canonical=True)
+
+
 class HouseTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -542,9 +547,75 @@ class StatsTest(HouseTest):
         self.assertTrue(result.stderr.decode().startswith(f"bad.cborseq:{place}: "))
 
 
+MIB = 1 << 20
+
+
+def spread(good, bad):
+    """The record `good` repeated, with each of `bad` (a record, the index of
+    its refused byte, and how many MiB into the file it goes) put in at the
+    first record's end past its place, and a MiB and a half of `good` after
+    the last. Gives the bytes, each bad record's offset, the good records
+    before each, and the good records in all."""
+    parts, offsets, before = [], [], []
+    size = count = 0
+    for record, _, place in bad:
+        repeats = (int(place * MIB) - size) // len(good) + 1
+        parts += [good * repeats, record]
+        count += repeats
+        offsets.append(size + repeats * len(good))
+        before.append(count)
+        size = offsets[-1] + len(record)
+    tail = 3 * MIB // 2 // len(good)
+    parts.append(good * tail)
+    return b"".join(parts), offsets, before, count + tail
+
+
 class JobsTest(HouseTest):
     """Ten MiB of JSON Lines and seven of CBOR, so that the records are read in
-    many chunks of 1 MiB, with refused records in many places."""
+    many chunks of 1 MiB, with refused records in many places; and files of
+    some five MiB, written once, whose refused records' places are known."""
+
+    # A house per line, and refused lines from the second chunk on: past
+    # characters of two, three and four bytes, and of a newer version.
+    LINE = compact(house([(r, r) for r in range(1, 10)])) + b"\n"
+    WIDE = '{"format":"h\u00fc\u20ac\U0001f600\t"}\n'.encode()
+    NEWER_LINE = compact(NEWER) + b"\n"
+    TWO = NEWER_LINE.index(b'"version":') + len(b'"version":')
+    TAB = WIDE.index(b"\t")
+    LINES = [(WIDE, TAB, 1.4), (NEWER_LINE, TWO, 1.7), (WIDE, TAB, 2.5), (NEWER_LINE, TWO, 3.5)]
+    # A room per item, tagged ones (refused at their tag) and newer ones in
+    # every chunk.
+    ITEM = cbor(room(1, 2))
+    NEWER_ITEM = cbor(NEWER)
+    VERSION = NEWER_ITEM.index(b"\x67version") + len(b"\x67version")
+    ITEMS = [(tagged(cash_office(5, 6, 7)), 0, 0.5), (NEWER_ITEM, VERSION, 1.3),
+             (tagged(room(3, 4), 1), 0, 1.6), (NEWER_ITEM, VERSION, 2.7),
+             (tagged(house([(1, 1)]), 1000), 0, 3.4), (NEWER_ITEM, VERSION, 3.9)]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.shared = tempfile.TemporaryDirectory()
+        folder = pathlib.Path(cls.shared.name)
+        cls.chunked = {}
+        for name, good, bad in (("chunks.jsonl", cls.LINE, cls.LINES),
+                                ("chunks.cborseq", cls.ITEM, cls.ITEMS)):
+            data, offsets, before, good_count = spread(good, bad)
+            (folder / name).write_bytes(data)
+            if name.endswith(".jsonl"):
+                places = ["%d:%d" % line_and_column(data, offset + at)
+                          for offset, (_, at, _) in zip(offsets, bad)]
+            else:
+                places = ["@%d" % (offset + at) for offset, (_, at, _) in zip(offsets, bad)]
+            cls.chunked[name] = {"places": places, "before": before, "good": good_count}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.shared.cleanup()
+
+    def chunked_file(self, name):
+        """The file of many chunks, in this test's folder, and what it holds."""
+        os.link(pathlib.Path(self.shared.name) / name, self.dir / name)
+        return self.chunked[name]
 
     def records(self):
         docs = []
@@ -584,6 +655,37 @@ class JobsTest(HouseTest):
         result = self.run_house("convert", "--skip-bad", "--jobs", 8, "many.jsonl", "out.cborseq")
         self.assert_ran(result, 1)
         self.assertEqual((self.dir / "out.cborseq").read_bytes(), cbor_sequence(good))
+
+    def test_refusals_in_later_chunks_are_placed_in_the_file(self):
+        for name in ("chunks.jsonl", "chunks.cborseq"):
+            places = self.chunked_file(name)["places"]
+            for jobs in (1, 4):
+                with self.subTest(name=name, jobs=jobs):
+                    result = self.run_house("check", "--jobs", jobs, name)
+                    self.assert_ran(result, 1)
+                    self.assertEqual(refusal_places(result.stderr, name), places)
+
+    def test_a_tagged_item_is_one_record(self):
+        held = self.chunked_file("chunks.cborseq")
+        for jobs in (1, 4):
+            with self.subTest(jobs=jobs):
+                result = self.run_house("convert", "--skip-bad", "--jobs", jobs, "chunks.cborseq",
+                                        "-", "--to", "cborseq")
+                self.assert_ran(result, 1, stdout=self.ITEM * held["good"])
+                self.assertEqual(refusal_places(result.stderr, "chunks.cborseq"), held["places"])
+
+    def test_convert_takes_nothing_after_the_first_refusal(self):
+        held = self.chunked_file("chunks.jsonl")
+        before = cbor(house([(r, r) for r in range(1, 10)])) * held["before"][0]
+        # Threads that take the chunks in flight, as they come, and at the end.
+        for jobs in (1, 2, 8):
+            with self.subTest(jobs=jobs):
+                result = self.run_house("convert", "--jobs", jobs, "chunks.jsonl", "-", "--to",
+                                        "cborseq")
+                self.assert_ran(result, 1)
+                self.assertEqual(refusal_places(result.stderr, "chunks.jsonl"),
+                                 held["places"][:1])
+                self.assertTrue(before.startswith(result.stdout), len(result.stdout))
 
 
 class ProgressTest(HouseTest):
