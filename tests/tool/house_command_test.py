@@ -10,6 +10,7 @@ import json
 import os
 import pathlib
 import re
+import shlex
 import signal
 import stat
 import subprocess
@@ -688,14 +689,58 @@ class JobsTest(HouseTest):
                 self.assertTrue(before.startswith(result.stdout), len(result.stdout))
 
 
+def house_line(*arguments):
+    """The command line of the program under test, for a shell."""
+    return " ".join(shlex.quote(str(argument)) for argument in [HOUSE, *arguments])
+
+
+def in_bytes(size):
+    """ "12.5 MiB" as bytes."""
+    number, unit = size.split()
+    return float(number) * {"B": 1, "KiB": 1 << 10, "MiB": 1 << 20, "GiB": 1 << 30}[unit]
+
+
+def screen(output):
+    """The lines a terminal shows once it has been sent `output`: a carriage
+    return goes back to the line's start, ESC [ K blanks the rest of the line,
+    and other escapes change nothing that is shown."""
+    lines, line, column = [], [], 0
+    for piece in re.split(r"(\r|\n|\x1b\[[0-9;?]*[A-Za-z])", output):
+        if piece == "\r":
+            column = 0
+        elif piece == "\n":
+            lines.append("".join(line))
+            line, column = [], 0
+        elif piece in ("\x1b[K", "\x1b[0K"):
+            del line[column:]
+        elif not piece.startswith("\x1b"):
+            line[column:column + len(piece)] = piece
+            column += len(piece)
+    return lines + ["".join(line)]
+
+
 class ProgressTest(HouseTest):
     """The progress line under a terminal (script, from bsdutils), and not
     elsewhere."""
 
+    @classmethod
+    def setUpClass(cls):
+        cls.shared = tempfile.TemporaryDirectory()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.shared.cleanup()
+
     def big_file(self):
-        line = compact(house([(n, n) for n in range(1, 101)]))
-        count = (65 << 20) // (len(line) + 1) + 1
-        return self.write("big.jsonl", (line + b"\n") * count)
+        """Just over 65 MiB of JSON Lines, written once for every test."""
+        shared = pathlib.Path(self.shared.name) / "big.jsonl"
+        if not shared.exists():
+            line = compact(house([(n, n) for n in range(1, 101)]))
+            count = (65 << 20) // (len(line) + 1) + 1
+            shared.write_bytes((line + b"\n") * count)
+        path = self.dir / "big.jsonl"
+        os.link(shared, path)
+        return path
 
     def under_terminal(self, *arguments):
         command = " ".join([HOUSE, *arguments]) + " 2>&1"
@@ -703,6 +748,13 @@ class ProgressTest(HouseTest):
         result = subprocess.run(["script", "-qefc", command, "/dev/null"], capture_output=True,
                                 cwd=self.dir, timeout=600)
         return result, time.monotonic() - started
+
+    def on_terminal(self, shell_command):
+        """The shell command run with a terminal of 200 columns, and all that
+        the terminal was sent. Its standard output goes elsewhere where the
+        command says so."""
+        return subprocess.run(["script", "-qefc", "stty cols 200 rows 50 && " + shell_command,
+                               "/dev/null"], capture_output=True, cwd=self.dir, timeout=600)
 
     def test_drawn_on_a_terminal_at_most_ten_times_a_second(self):
         self.big_file()
@@ -724,6 +776,33 @@ class ProgressTest(HouseTest):
         self.assert_ran(piped, 0)
         self.assertNotIn(b"\r", piped.stderr)
         self.assertEqual(len(piped.stderr.decode().splitlines()), 1)
+
+    def test_none_for_a_small_file(self):
+        data, place = refused_version("jsonl")
+        self.write("small.jsonl", data)
+        # Of a known size and of none; a refusal shows what the terminal got.
+        cases = [(house_line("check", "small.jsonl"), "small.jsonl"),
+                 ("cat small.jsonl | " + house_line("check", "--from", "jsonl", "-"), "-")]
+        for command, name in cases:
+            with self.subTest(command=command):
+                result = self.on_terminal(command + " >/dev/null")
+                self.assertEqual(result.returncode, 1, result.stdout)
+                shown = result.stdout.replace(b"\r\n", b"\n")
+                self.assertNotIn(b"\r", shown)
+                self.assertNotIn(b"\x1b", shown)
+                self.assertEqual(refusal_places(shown, name), [place])
+
+    def test_from_the_start_for_a_large_file_and_erased_at_the_end(self):
+        self.big_file()
+        result = self.on_terminal(house_line("check", "--jobs", 4, "big.jsonl") + " >/dev/null")
+        self.assertEqual(result.returncode, 0, result.stdout[-500:])
+        output = result.stdout.decode()
+        draws = re.findall(r"(\d+\.\d [KMGT]?i?B) of 65\.\d MiB", output)
+        self.assertGreaterEqual(len(draws), 1, output[-500:])
+        # Drawn before the first MiB is in, from the file's size alone.
+        self.assertLess(in_bytes(draws[0]), MIB, draws)
+        sizes = [line for line in screen(output) if re.search(r"\d\.\d [KMGT]?i?B", line)]
+        self.assertEqual(sizes, [], output[-500:])
 
 
 if __name__ == "__main__":
