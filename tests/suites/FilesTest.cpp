@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,8 +39,7 @@ using file_fixture::InChild;
 using file_fixture::ModeOf;
 using file_fixture::RunSaver;
 using file_fixture::Saved;
-using file_fixture::StartSaver;
-using file_fixture::StatusOf;
+using file_fixture::TalkingSaver;
 using file_fixture::Unprivileged;
 using test_objects::EdgeObjects;
 using test_objects::NumberedHouse;
@@ -388,64 +386,21 @@ TEST_F(DocumentFiles, KeepAFilesModeAndGiveANewOneWhatTheUmaskLeaves)
 class ForeverSaver {
 public:
     ForeverSaver(const std::string& form, const fs::path& path, std::size_t rooms)
+        : m_saver({form, path.string(), std::to_string(rooms), "forever"}, {}, STDERR_FILENO)
     {
-        // A socket rather than pipes: one descriptor each way, and a send to
-        // a saver that died fails rather than raising SIGPIPE in the test.
-        std::array<int, 2> ends{-1, -1};
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
-            return;
-        }
-        m_talk = ends[0];
-        m_child = StartSaver({form, path.string(), std::to_string(rooms), "forever"}, {},
-                             STDERR_FILENO, ends[1]);
-        close(ends[1]);
-    }
-    ForeverSaver(const ForeverSaver&) = delete;
-    ForeverSaver& operator=(const ForeverSaver&) = delete;
-    ~ForeverSaver()
-    {
-        (void)Kill();
-        if (m_talk >= 0) {
-            close(m_talk);
-        }
     }
 
     // Waits for the saver to report a save done: false if it ended instead.
-    [[nodiscard]] bool AwaitSave() const
-    {
-        std::string report;
-        char byte = 0;
-        while (m_talk >= 0 && read(m_talk, &byte, 1) == 1) {
-            if (byte == '\n') {
-                return report == "saved";
-            }
-            report += byte;
-        }
-        return false;
-    }
+    [[nodiscard]] bool AwaitSave() const { return m_saver.Hear() == "saved"; }
 
     // Tells the saver to make its next save.
-    void SaveNext() const
-    {
-        const char line = '\n';
-        (void)send(m_talk, &line, 1, MSG_NOSIGNAL);
-    }
+    void SaveNext() const { m_saver.GoOn(); }
 
     // Kills the saver and gives its status; -1 if there is none to kill.
-    int Kill()
-    {
-        if (m_child <= 0) {
-            return -1; // kill(-1) would signal every process there is
-        }
-        kill(m_child, SIGKILL);
-        const int status = StatusOf(m_child);
-        m_child = -1;
-        return status;
-    }
+    int Kill() { return m_saver.Kill(); }
 
 private:
-    int m_talk = -1;
-    pid_t m_child = -1;
+    TalkingSaver m_saver;
 };
 
 // The environment in which a saver's writes to files fail as on a disk that
