@@ -19,25 +19,17 @@ bool SameTime(const struct timespec& one, const struct timespec& other) noexcept
 
 } // namespace
 
-CFileWatch::CFileWatch(std::string name, const std::filesystem::path& path)
-    : m_sName(std::move(name)), m_path(path)
+CFileWatch::CFileWatch(std::string name, std::filesystem::path path, int descriptor)
+    : m_sName(std::move(name)), m_path(std::move(path)), m_nDescriptor(descriptor)
 {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's mode is variadic
-    m_nDescriptor = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_nDescriptor < 0) {
-        throw SystemFailure(m_sName, errno);
-    }
     if (::fstat(m_nDescriptor, &m_start) != 0) {
-        const int error = errno;
-        ::close(m_nDescriptor);
-        throw SystemFailure(m_sName, error);
+        throw SystemFailure(m_sName, errno);
     }
     m_pPreviousSigio = std::signal(SIGIO, SIG_IGN);
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): fcntl's argument is variadic
     m_bLeased = ::fcntl(m_nDescriptor, F_SETLEASE, F_RDLCK) == 0;
     if (!m_bLeased && errno == EAGAIN) {
         (void)std::signal(SIGIO, m_pPreviousSigio);
-        ::close(m_nDescriptor);
         throw Failure(m_sName + ": another process has it open for writing; it is left as it is");
     }
 }
@@ -48,7 +40,6 @@ CFileWatch::~CFileWatch()
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): fcntl's argument is variadic
         (void)::fcntl(m_nDescriptor, F_SETLEASE, F_UNLCK);
     }
-    ::close(m_nDescriptor);
     (void)std::signal(SIGIO, m_pPreviousSigio);
 }
 

@@ -19,10 +19,11 @@ namespace house_tool {
 
 class CFileWatch {
 public:
-    // Watches the file at `path`, named `name` in messages, from now on.
-    // Throws Failure where another process holds it open for writing, or
-    // where it cannot be opened.
-    CFileWatch(std::string name, const std::filesystem::path& path);
+    // Watches the file at `path`, named `name` in messages and open for
+    // reading at `descriptor` (which stays the caller's to close, after the
+    // watch ends), from now on. Throws Failure where another process holds
+    // it open for writing.
+    CFileWatch(std::string name, std::filesystem::path path, int descriptor);
     CFileWatch(const CFileWatch&) = delete;
     CFileWatch& operator=(const CFileWatch&) = delete;
     CFileWatch(CFileWatch&&) = delete;

@@ -27,6 +27,9 @@ public:
     // The size of a regular file; empty for a pipe or a device.
     [[nodiscard]] std::optional<std::uint64_t> Size() const noexcept { return m_size; }
 
+    // The open file, for what else reads it or watches it.
+    [[nodiscard]] int Descriptor() const noexcept { return m_descriptor; }
+
     // The path as given, "-" for standard input.
     [[nodiscard]] const std::string& Path() const noexcept { return m_path; }
 

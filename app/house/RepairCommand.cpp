@@ -5,11 +5,16 @@
 
 #include "model/FileContents.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <utility>
+#include <variant>
+#include <vector>
 
 namespace house_tool {
 
@@ -46,7 +51,7 @@ public:
 
     // A refused record begins a run of its own, but for bytes that may be the
     // debris of the damaged record before them, which go with its run.
-    void Drop(const Outcome<std::string>& outcome)
+    void Drop(const Outcome<std::monostate>& outcome)
     {
         const std::uint64_t end = outcome.offset + outcome.size;
         if (m_run && !outcome.mark.anchored) {
@@ -105,6 +110,63 @@ private:
     CHeldLines m_drops;
 };
 
+// The bytes of the records kept, copied from the file to the save as they
+// come: a run of records one after another is read back from the file once it
+// is long, or once a drop ends it (where the file system's cache still holds
+// it), so that the records read on threads carry no copy of their bytes.
+class CKeptBytes {
+public:
+    CKeptBytes(std::string name, int descriptor, house_files::CPendingFile& save)
+        : m_sName(std::move(name)), m_nDescriptor(descriptor), m_save(save)
+    {
+    }
+
+    void Keep(std::uint64_t offset, std::uint64_t size)
+    {
+        if (offset != m_nEnd) {
+            Flush();
+            m_nStart = offset;
+        }
+        m_nEnd = offset + size;
+        if (m_nEnd - m_nStart >= longRun) {
+            Flush();
+        }
+    }
+
+    // Writes the run kept so far to the save.
+    void Flush()
+    {
+        while (m_nStart < m_nEnd) {
+            const auto wanted = static_cast<std::size_t>(
+                std::min<std::uint64_t>(m_block.size(), m_nEnd - m_nStart));
+            const ssize_t got =
+                ::pread(m_nDescriptor, m_block.data(), wanted, static_cast<off_t>(m_nStart));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                throw SystemFailure(m_sName, errno);
+            }
+            if (got == 0) {
+                throw Failure(m_sName + ": it was cut short while it was repaired; it is left "
+                                        "as it is");
+            }
+            m_save.Write(std::string_view(m_block.data(), static_cast<std::size_t>(got)));
+            m_nStart += static_cast<std::uint64_t>(got);
+        }
+    }
+
+private:
+    static constexpr std::uint64_t longRun = std::uint64_t{1} << 20U;
+
+    std::string m_sName;
+    int m_nDescriptor;
+    house_files::CPendingFile& m_save;
+    std::vector<char> m_block = std::vector<char>(std::size_t{256} << 10U);
+    std::uint64_t m_nStart = 0;
+    std::uint64_t m_nEnd = 0;
+};
+
 // The file a path names: a symbolic link is followed to it, so that the save,
 // which replaces whatever is at its path, mends the file and keeps the link.
 std::filesystem::path Followed(const std::string& path)
@@ -114,6 +176,11 @@ std::filesystem::path Followed(const std::string& path)
     }
     return path;
 }
+
+// The threads repair reads on at most: the chunks in flight, two a thread,
+// then hold a few dozen MiB however many threads are asked for, and the
+// records are still read faster than a disk gives them.
+constexpr unsigned mostJobs = 4;
 
 // How far apart, in bytes read, repair looks for a writer that came.
 constexpr std::uint64_t watchEvery = std::uint64_t{1} << 20U;
@@ -131,13 +198,19 @@ Status Repair(const Request& request, const Session& session)
     if (!std::filesystem::is_regular_file(target)) {
         throw Failure(path + ": repair mends a regular file");
     }
-    std::optional<CFileWatch> watch;
+    // The save refuses a file it may not replace before anything is read.
+    std::optional<house_files::CPendingFile> pending;
     if (!request.dryRun) {
-        watch.emplace(path, target);
+        pending.emplace(target);
+    }
+    InputFile input(target.string());
+    std::optional<CFileWatch> watch;
+    std::optional<CKeptBytes> kept;
+    if (pending) {
+        watch.emplace(path, target, input.Descriptor());
+        kept.emplace(path, input.Descriptor(), *pending);
     }
     CRepairTally tally(path, request.dryRun);
-    std::string kept;
-    InputFile input(target.string());
     const std::unique_ptr<RecordFormat> format =
         MakeFormat(form, std::nullopt, AfterDamage::resynchronise);
     Progress progress(session.showsProgress ? session.messages.Stream() : nullptr, input.Size());
@@ -145,10 +218,10 @@ Status Repair(const Request& request, const Session& session)
     std::uint64_t read = 0;
     std::uint64_t nextLook = watchEvery;
     bool writerCame = false;
-    ReadInOrder<std::string>(
-        chunks, *format, request.jobs,
-        [](const CBasicClass& /*object*/, std::string_view bytes) { return std::string(bytes); },
-        [&](Outcome<std::string>& outcome) {
+    ReadInOrder<std::monostate>(
+        chunks, *format, std::min(request.jobs, mostJobs),
+        [](const CBasicClass& /*object*/, std::string_view /*bytes*/) { return std::monostate{}; },
+        [&](Outcome<std::monostate>& outcome) {
             read = outcome.offset + outcome.size;
             if (watch && read >= nextLook) {
                 nextLook = read + watchEvery;
@@ -160,10 +233,12 @@ Status Repair(const Request& request, const Session& session)
             }
             if (outcome.refusal) {
                 tally.Drop(outcome);
-            } else {
-                kept += outcome.digest;
-                tally.Keep();
+                return true;
             }
+            if (kept) {
+                kept->Keep(outcome.offset, outcome.size);
+            }
+            tally.Keep();
             return true;
         });
     tally.Finish();
@@ -176,13 +251,23 @@ Status Repair(const Request& request, const Session& session)
                               " kept");
         return Status::accepted;
     }
-    if (watch) {
-        if (const std::optional<std::string> change = watch->Changed(read)) {
-            throw Failure(path + ": " + *change + " while it was repaired; it is left as it is");
-        }
-        house_files::ReplaceContents(target, kept);
+    if (!pending) {
+        tally.Report(session.messages);
+        return Status::refused;
     }
+    kept->Flush();
+    if (const std::optional<std::string> change = watch->Changed(read)) {
+        throw Failure(path + ": " + *change + " while it was repaired; it is left as it is");
+    }
+    pending->Commit();
     tally.Report(session.messages);
+    // A writer that opened the file during the commit waited for it, and
+    // writes to the file replaced.
+    if (watch->WriterCame()) {
+        session.messages.Line(path + ": another process opened it for writing as it was "
+                                     "replaced; what it writes goes to the file replaced");
+        return Status::failed;
+    }
     return Status::refused;
 }
 

@@ -456,6 +456,35 @@ class RepairTest(HouseTest):
             log.write(good[0])
         self.assertEqual(target.read_bytes(), b"".join(good) + good[0])
 
+    def test_a_file_it_may_not_replace_is_refused_before_anything_is_said(self):
+        good = self.records("jsonl")
+        data = b"".join(good[:2]) + compact(NEWER) + b"\n" + b"".join(good[2:])
+        path = self.write("log.jsonl", data)
+        os.chmod(path, 0o444)
+        user = {}
+        if os.geteuid() == 0:
+            # Root may write any file: repair runs as nobody, who may only read it.
+            os.chmod(self.dir, 0o755)
+            user["preexec_fn"] = lambda: (os.setgroups([]), os.setgid(65534), os.setuid(65534))
+        before = path.stat()
+        result = subprocess.run([HOUSE, "repair", path.name], cwd=self.dir, capture_output=True,
+                                timeout=60, **user)
+        self.assert_ran(result, 2, stdout=b"")
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("log.jsonl", lines[0])
+        self.assertIn("Permission denied", lines[0])
+        after = path.stat()
+        self.assertEqual(path.read_bytes(), data)
+        self.assertEqual((before.st_ino, before.st_mtime_ns), (after.st_ino, after.st_mtime_ns))
+        # Only saying what it would drop needs no more than reading it.
+        dry = subprocess.run([HOUSE, "repair", "--dry-run", path.name], cwd=self.dir,
+                             capture_output=True, timeout=60, **user)
+        self.assert_ran(dry, 1)
+        self.assertEqual(dry.stderr.decode().splitlines()[-1],
+                         f"log.jsonl: 6 records would be kept, 1 would be dropped "
+                         f"({len(compact(NEWER)) + 1} bytes)")
+
     def test_only_sequences_are_repaired(self):
         self.write("house.json", compact(house([])))
         self.assert_ran(self.run_house("repair", "house.json"), 2)
@@ -715,6 +744,50 @@ class RepairWritersTest(HouseTest):
         self.assertEqual(process.returncode, 2, stderr)
         self.assertIn(b"left as it is", stderr)
         self.assertEqual(path.read_bytes(), data[:1000])
+
+
+class RepairMemoryTest(HouseTest):
+    """Repair and --dry-run in memory that does not grow with the file: its
+    records are written as they come, and what is dropped is held beside it
+    until it is said."""
+
+    # What a file three times as long may take at most beyond the shorter
+    # one's peak: both are long enough to fill the chunks in flight, and
+    # nothing else may grow.
+    GROWTH = 16 << 20
+
+    @staticmethod
+    def peak(arguments, cwd):
+        """The peak resident memory of the command, in bytes, as a fresh small
+        process that runs it sees its child's."""
+        script = ("import resource, subprocess, sys\n"
+                  "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, "
+                  "stderr=subprocess.DEVNULL)\n"
+                  "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n")
+        result = subprocess.run([sys.executable, "-c", script, HOUSE, *arguments], cwd=cwd,
+                                capture_output=True, timeout=300)
+        return int(result.stdout) * 1024
+
+    def test_repair_and_dry_run_take_no_more_memory_for_a_longer_file(self):
+        houses = b"".join(compact(house([(1, n), (2, n)])) + b"\n" for n in range(1000))
+        # One line broken in every thousand; and every other record refused,
+        # so that the lines saying what was dropped are many.
+        units = {"damaged": houses + b"{\n",
+                 "refused": compact(room(1, 2)) + b"\n" + compact(NEWER) + b"\n"}
+        for kind, unit in units.items():
+            for dry in ([], ["--dry-run"]):
+                with self.subTest(kind=kind, dry=dry):
+                    peaks = []
+                    for mebibytes in (16, 48):
+                        data = unit * ((mebibytes << 20) // len(unit))
+                        path = self.write("log.jsonl", data)
+                        peaks.append(self.peak(["repair", "--jobs", "8", *dry, path.name],
+                                               self.dir))
+                        if dry:
+                            self.assertEqual(path.read_bytes(), data)
+                        else:
+                            self.assertLess(path.stat().st_size, len(data))
+                    self.assertLess(peaks[1] - peaks[0], self.GROWTH, peaks)
 
 
 class ExitStatusTest(HouseTest):
