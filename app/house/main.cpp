@@ -6,6 +6,7 @@
 #include "app/house/Commands.h"
 #include "app/house/Failure.h"
 #include "app/house/Output.h"
+#include "app/house/Printable.h"
 #include "app/house/Session.h"
 #include "app/house/Status.h"
 
@@ -36,8 +37,8 @@ Status Serve(const Request& request, const Messages& messages)
 
 int main(int argc, char** argv)
 {
-    // A closed pipe on standard output is then a failed write, reported as
-    // any other, instead of a signal that ends the program unannounced.
+    // A closed pipe on standard output is then a failed write, which ends the
+    // command quietly, with status 2, instead of a signal.
     (void)std::signal(SIGPIPE, SIG_IGN);
     const Messages messages(stderr);
     try {
@@ -46,14 +47,16 @@ int main(int argc, char** argv)
             return *status;
         }
         return static_cast<int>(Serve(std::get<Request>(parsed), messages));
+    } catch (const ClosedOutput&) {
+        // No one reads on, so there is no one to tell.
     } catch (const Failure& failure) {
-        messages.Line(std::string("house: ") + failure.what());
+        messages.Failed(failure.what());
     } catch (const std::filesystem::filesystem_error& error) {
-        messages.Line("house: " + error.path1().string() + ": " + error.code().message());
+        messages.Failed(Printable(error.path1().string()) + ": " + error.code().message());
     } catch (const std::bad_alloc&) {
-        messages.Line("house: out of memory");
+        messages.Failed("out of memory");
     } catch (const std::exception& error) {
-        messages.Line(std::string("house: ") + error.what());
+        messages.Failed(error.what());
     }
     return static_cast<int>(Status::failed);
 }
