@@ -23,12 +23,19 @@ namespace {
 
 using namespace house_tool;
 
-// What the request makes of the standard streams, and its status.
-Status Serve(const Request& request, const Messages& messages)
+// What the command line asks for, made of the standard streams, and its
+// status.
+Status Serve(const std::variant<Request, Answer>& parsed, const Messages& messages)
 {
     Output output(stdout);
-    const Session session{output, messages, !request.quiet && ::isatty(STDERR_FILENO) == 1};
-    const Status status = Run(request, session);
+    Status status = Status::accepted;
+    if (const Answer* answer = std::get_if<Answer>(&parsed)) {
+        output.Write(answer->text);
+    } else {
+        const auto& request = std::get<Request>(parsed);
+        const Session session{output, messages, !request.quiet && ::isatty(STDERR_FILENO) == 1};
+        status = Run(request, session);
+    }
     output.Finish();
     return status;
 }
@@ -42,11 +49,9 @@ int main(int argc, char** argv)
     (void)std::signal(SIGPIPE, SIG_IGN);
     const Messages messages(stderr);
     try {
-        const std::variant<Request, int> parsed = ParseCommandLine(argc, argv);
-        if (const int* status = std::get_if<int>(&parsed)) {
-            return *status;
-        }
-        return static_cast<int>(Serve(std::get<Request>(parsed), messages));
+        return static_cast<int>(Serve(ParseCommandLine(argc, argv), messages));
+    } catch (const UsageError& error) {
+        messages.Line(error.what());
     } catch (const ClosedOutput&) {
         // No one reads on, so there is no one to tell.
     } catch (const Failure& failure) {

@@ -544,6 +544,146 @@ class ProgressTest(HouseTest):
         self.assertEqual(len(piped.stderr.decode().splitlines()), 1)
 
 
+class CommandLineTest(HouseTest):
+    """The command line in the command's own words: wrong lines told and
+    pointed to the help, names matched alike, --jobs everywhere, the help and
+    the version."""
+
+    CLASSES = "CDate, CRoom, CCashOffice or CHouse"
+    FORMS = "json, cbor, jsonl or cborseq"
+    COMMANDS = "the commands are check, show, convert, repair and stats"
+
+    def test_wrong_command_lines_are_told_in_the_commands_words(self):
+        self.write("a.jsonl", json_lines([room(1, 2)]))
+        cases = [
+            ([], "house", "missing COMMAND; " + self.COMMANDS),
+            (["frob"], "house", "unknown command frob; " + self.COMMANDS),
+            (["frob", "a.jsonl"], "house", "unknown command frob; " + self.COMMANDS),
+            (["--frob", "check", "a.jsonl"], "house", "unknown option --frob"),
+            (["check", "--frob", "a.jsonl"], "house check", "unknown option --frob"),
+            (["check"], "house check", "missing FILE"),
+            (["stats", "-q"], "house stats", "missing FILE"),
+            (["convert"], "house convert", "missing IN and OUT"),
+            (["convert", "a.jsonl"], "house convert", "missing OUT"),
+            (["convert", "a.jsonl", "b.cborseq", "c.cborseq"], "house convert",
+             "extra argument c.cborseq"),
+            (["repair", "a.jsonl", "b.jsonl"], "house repair", "extra argument b.jsonl"),
+            (["check", "--as", "Foo", "a.jsonl"], "house check",
+             f'--as takes {self.CLASSES}, not "Foo"'),
+            (["check", "--as", "2", "a.jsonl"], "house check",
+             f'--as takes {self.CLASSES}, not "2"'),
+            (["check", "--as", "C\x1b[2JRoom", "a.jsonl"], "house check",
+             f'--as takes {self.CLASSES}, not "C\\x1b[2JRoom"'),
+            (["check", "--from", "2", "a.jsonl"], "house check",
+             f'--from takes {self.FORMS}, not "2"'),
+            (["show", "--from", "yaml", "a.jsonl"], "house show",
+             f'--from takes {self.FORMS}, not "yaml"'),
+            (["convert", "--to", "yaml", "a.jsonl", "-"], "house convert",
+             f'--to takes {self.FORMS}, not "yaml"'),
+            (["check", "-j", "abc", "a.jsonl"], "house check",
+             '--jobs takes a number from 1 to 1024; "abc" is not a number'),
+            (["stats", "--jobs", "0", "a.jsonl"], "house stats",
+             '--jobs takes a number from 1 to 1024, not "0"'),
+            (["convert", "--jobs=1025", "a.jsonl", "-"], "house convert",
+             '--jobs takes a number from 1 to 1024, not "1025"'),
+            (["check", "a.jsonl", "--as"], "house check",
+             f"--as needs a value: {self.CLASSES}"),
+            (["check", "a.jsonl", "-j"], "house check",
+             "--jobs needs a value: a number from 1 to 1024"),
+            (["show", "--json", "--debug", "a.jsonl"], "house show",
+             "--debug and --json cannot be given together"),
+            (["check", "--quiet=no", "a.jsonl"], "house check", "--quiet takes no value"),
+        ]
+        for arguments, command, problem in cases:
+            with self.subTest(arguments=arguments):
+                self.assert_ran(self.run_house(*arguments), 2,
+                                [f"{command}: {problem}", f"See '{command} --help'."], b"")
+
+    def test_names_of_forms_and_classes_match_without_regard_to_case(self):
+        docs = [room(10, 20), house([(1, 10)])]
+        self.write("mixed.data", json_lines(docs))
+        for only in ("CHouse", "chouse", "CHOUSE", "cHoUsE"):
+            with self.subTest(only=only):
+                result = self.run_house("check", "--from", "JsonL", "--as", only, "mixed.data")
+                self.assert_ran(result, 1)
+                self.assertEqual(result.stderr.decode().splitlines()[-1], "1 object, 1 refused")
+        for to in ("cborseq", "CBORSEQ", "CborSeq"):
+            with self.subTest(to=to):
+                result = self.run_house("convert", "--from", "JSONL", "--to", to, "mixed.data", "-")
+                self.assert_ran(result, 0, [], cbor_sequence(docs))
+
+    def test_every_command_that_reads_takes_jobs(self):
+        self.write("good.jsonl", json_lines([room(1, 2), house([(1, 10)])]))
+        cases = [(["check"], ["2 objects, 0 refused"]), (["show", "--json"], []),
+                 (["convert"], []), (["repair", "--dry-run"], None), (["stats"], [])]
+        for command, stderr in cases:
+            for jobs in ("1", "3"):
+                with self.subTest(command=command, jobs=jobs):
+                    arguments = [*command, "--jobs", jobs, "good.jsonl"]
+                    if command[0] == "convert":
+                        arguments += ["-", "--to", "cborseq"]
+                    self.assert_ran(self.run_house(*arguments), 0, stderr)
+
+    def test_show_and_repair_read_on_the_threads_asked_for(self):
+        docs = JobsTest.records(self)
+        data = json_lines(docs)
+        self.write("many.jsonl", data)
+        outcomes = {}
+        for jobs in (1, 3, 8):
+            show = self.run_house("show", "--jobs", jobs, "many.jsonl")
+            repair = self.run_house("repair", "--dry-run", "-j", jobs, "many.jsonl")
+            self.assert_ran(show, 1)
+            self.assert_ran(repair, 1)
+            outcomes[jobs] = (show.stdout, show.stderr, repair.stderr)
+        self.assertEqual(outcomes[3], outcomes[1])
+        self.assertEqual(outcomes[8], outcomes[1])
+        refused = sum(1 for n in range(1, 40001) if n % 997 == 0 or n % 1409 == 0)
+        self.assertEqual(len(outcomes[1][2].decode().splitlines()), refused + 1)
+        # show --jobs 2, blocked on a pipe that no one reads: no more threads
+        # than the two and its own.
+        process = subprocess.Popen([HOUSE, "show", "--jobs", "2", "many.jsonl"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=self.dir)
+        try:
+            process.stdout.read(1)
+            time.sleep(0.5)
+            threads = len(os.listdir(f"/proc/{process.pid}/task"))
+        finally:
+            process.kill()
+            process.wait()
+            process.stdout.close()
+        self.assertLessEqual(threads, 3)
+
+    def test_version_names_the_command(self):
+        result = self.run_house("--version")
+        self.assert_ran(result, 0, [])
+        self.assertRegex(result.stdout.decode(), r"\Ahouse \d+\.\d+\.\d+\n\Z")
+
+    def test_help_reads_as_a_persons(self):
+        usages = {"": "house COMMAND [OPTIONS] FILE...", "check": "house check [OPTIONS] FILE...",
+                  "show": "house show [OPTIONS] FILE...", "convert": "house convert [OPTIONS] IN OUT",
+                  "repair": "house repair [OPTIONS] FILE", "stats": "house stats [OPTIONS] FILE..."}
+        for command, usage in usages.items():
+            with self.subTest(command=command):
+                result = self.run_house(*([command] if command else []), "--help")
+                self.assert_ran(result, 0, [])
+                help_text = result.stdout.decode()
+                self.assertTrue(help_text.startswith(f"Usage: {usage}\n"), help_text)
+                # None of the parser's notation: type names, ranges, defaults.
+                for notation in (r"\b(TEXT|UINT|INT|REQUIRED|ENUM)\b", r"\[\d+ - \d+\]",
+                                 r"=\d", r"\{.*->", r"\bx \d"):
+                    self.assertNotRegex(help_text, notation)
+                self.assertIn("without regard to case", help_text)
+                self.assertTrue(all(len(line) <= 80 for line in help_text.splitlines()))
+                words = " ".join(help_text.split())
+                if command:
+                    self.assertIn(" -j, --jobs N The threads that read the records, 1 to 1024 "
+                                  "(by default ", words)
+                    self.assertIn(f"--from FORM The form of", words)
+                    self.assertIn(f"whatever it is named: {self.FORMS} ", words)
+        check = " ".join(self.run_house("check", "--help").stdout.decode().split())
+        self.assertIn(f" --as CLASS Refuse objects of any other class: {self.CLASSES} ", check)
+
+
 class WordsTest(HouseTest):
     """The words of the summaries, the names of files in them, a closed pipe,
     and stats of files with nothing to count."""
