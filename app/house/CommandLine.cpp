@@ -73,11 +73,9 @@ std::vector<std::string> NamesOf(const std::vector<std::pair<std::string, Value>
 
 std::string CommandList()
 {
-    std::vector<std::string> names;
-    names.reserve(commandNames.size());
-    for (const CommandName& command : commandNames) {
-        names.emplace_back(command.name);
-    }
+    std::vector<std::string> names(commandNames.size());
+    std::transform(commandNames.begin(), commandNames.end(), names.begin(),
+                   [](const CommandName& command) { return std::string(command.name); });
     return Listed(names, "and");
 }
 
@@ -363,12 +361,10 @@ unsigned JobsGiven(const CLI::App& command, const std::string& word)
 
 Rendering RenderingGiven(const CLI::App& command)
 {
+    constexpr std::array<const char*, 3> renderings{"--text", "--debug", "--json"};
     std::vector<std::string> given;
-    for (const char* flag : {"--text", "--debug", "--json"}) {
-        if (Given(command, flag)) {
-            given.emplace_back(flag);
-        }
-    }
+    std::copy_if(renderings.begin(), renderings.end(), std::back_inserter(given),
+                 [&command](const char* flag) { return Given(command, flag); });
     if (given.size() > 1) {
         throw Wrong(PathOf(&command), Listed(given, "and") + " cannot be given together");
     }

@@ -112,14 +112,22 @@ std::string Usage(const CLI::App& app, const std::string& name)
     return usage + '\n';
 }
 
+// A row for each of `items`, made by `make`.
+template <typename Item, typename Make>
+std::vector<Row> RowsOf(const std::vector<Item>& items, Make make)
+{
+    std::vector<Row> rows(items.size());
+    std::transform(items.begin(), items.end(), rows.begin(), make);
+    return rows;
+}
+
 std::vector<Row> Arguments(const CLI::App& app)
 {
-    std::vector<Row> rows;
-    for (const CLI::Option* argument :
-         app.get_options([](const CLI::Option* option) { return option->get_positional(); })) {
-        rows.push_back({argument->get_name(), argument->get_description()});
-    }
-    return rows;
+    return RowsOf(
+        app.get_options([](const CLI::Option* option) { return option->get_positional(); }),
+        [](const CLI::Option* argument) {
+            return Row{argument->get_name(), argument->get_description()};
+        });
 }
 
 // The options in the order they were added, the help's and the version's
@@ -133,21 +141,16 @@ std::vector<Row> Options(const CLI::App& app)
         app.get_options([](const CLI::Option* option) { return option->nonpositional(); });
     std::stable_partition(options.begin(), options.end(),
                           [&last](const CLI::Option* option) { return !last(option); });
-    std::vector<Row> rows;
-    rows.reserve(options.size());
-    for (const CLI::Option* option : options) {
-        rows.push_back({OptionName(*option), option->get_description()});
-    }
-    return rows;
+    return RowsOf(options, [](const CLI::Option* option) {
+        return Row{OptionName(*option), option->get_description()};
+    });
 }
 
 std::vector<Row> Commands(const CLI::App& app)
 {
-    std::vector<Row> rows;
-    for (const CLI::App* command : app.get_subcommands({})) {
-        rows.push_back({command->get_name(), command->get_description()});
-    }
-    return rows;
+    return RowsOf(app.get_subcommands({}), [](const CLI::App* command) {
+        return Row{command->get_name(), command->get_description()};
+    });
 }
 
 } // namespace
