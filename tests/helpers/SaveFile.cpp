@@ -1,7 +1,8 @@
 // Saves a house to a file, as a program would, for the tests that cut a save
 // short or watch its calls: with libhouse_system_call_faults.so preloaded
-// (a full disk, interrupted and short writes, a failing close, the calls
-// recorded in order) or by killing the program.
+// (a full disk, interrupted and short writes, a failing close, no extended
+// attributes, the calls recorded in order, the save held at a step while
+// another runs) or by killing the program.
 //   house_save_file json|cbor PATH ROOMS           saves NumberedHouse(ROOMS, 1)
 //   house_save_file json|cbor PATH ROOMS forever   saves versions 1 and 2 in turn
 //                                                  until killed or its standard

@@ -1,6 +1,6 @@
 // One document in a stream or a file, in both forms: round trips, refusals as
 // the in-memory readers give them, saves cut short by a full disk or a killed
-// program, and failures of the file system.
+// program, saves of one file at once, and failures of the file system.
 #include "DocumentForms.h"
 #include "FileFixture.h"
 #include "TestObjects.h"
@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -40,8 +40,7 @@ using file_fixture::InChild;
 using file_fixture::ModeOf;
 using file_fixture::RunSaver;
 using file_fixture::Saved;
-using file_fixture::StartSaver;
-using file_fixture::StatusOf;
+using file_fixture::TalkingSaver;
 using file_fixture::Unprivileged;
 using test_objects::EdgeObjects;
 using test_objects::NumberedHouse;
@@ -388,64 +387,21 @@ TEST_F(DocumentFiles, KeepAFilesModeAndGiveANewOneWhatTheUmaskLeaves)
 class ForeverSaver {
 public:
     ForeverSaver(const std::string& form, const fs::path& path, std::size_t rooms)
+        : m_saver({form, path.string(), std::to_string(rooms), "forever"}, {}, STDERR_FILENO)
     {
-        // A socket rather than pipes: one descriptor each way, and a send to
-        // a saver that died fails rather than raising SIGPIPE in the test.
-        std::array<int, 2> ends{-1, -1};
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
-            return;
-        }
-        m_talk = ends[0];
-        m_child = StartSaver({form, path.string(), std::to_string(rooms), "forever"}, {},
-                             STDERR_FILENO, ends[1]);
-        close(ends[1]);
-    }
-    ForeverSaver(const ForeverSaver&) = delete;
-    ForeverSaver& operator=(const ForeverSaver&) = delete;
-    ~ForeverSaver()
-    {
-        (void)Kill();
-        if (m_talk >= 0) {
-            close(m_talk);
-        }
     }
 
     // Waits for the saver to report a save done: false if it ended instead.
-    [[nodiscard]] bool AwaitSave() const
-    {
-        std::string report;
-        char byte = 0;
-        while (m_talk >= 0 && read(m_talk, &byte, 1) == 1) {
-            if (byte == '\n') {
-                return report == "saved";
-            }
-            report += byte;
-        }
-        return false;
-    }
+    [[nodiscard]] bool AwaitSave() const { return m_saver.Hear() == "saved"; }
 
     // Tells the saver to make its next save.
-    void SaveNext() const
-    {
-        const char line = '\n';
-        (void)send(m_talk, &line, 1, MSG_NOSIGNAL);
-    }
+    void SaveNext() const { m_saver.GoOn(); }
 
     // Kills the saver and gives its status; -1 if there is none to kill.
-    int Kill()
-    {
-        if (m_child <= 0) {
-            return -1; // kill(-1) would signal every process there is
-        }
-        kill(m_child, SIGKILL);
-        const int status = StatusOf(m_child);
-        m_child = -1;
-        return status;
-    }
+    int Kill() { return m_saver.Kill(); }
 
 private:
-    int m_talk = -1;
-    pid_t m_child = -1;
+    TalkingSaver m_saver;
 };
 
 // The environment in which a saver's writes to files fail as on a disk that
@@ -691,6 +647,145 @@ TEST_F(DocumentFiles, LeaveNoFileOnceTheSaveAfterAKilledOneIsDone)
             EXPECT_EQ(next.status, 0) << next.error;
             EXPECT_EQ(Contents(path), Form::Bytes(NumberedHouse(rooms, 1)));
             EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
+        }
+    });
+}
+
+// A saver of NumberedHouse(rooms, 1) to `path`, held at `step` of its save
+// until the test lets it go on, with the preload's further `faults`.
+class HeldSaver {
+public:
+    HeldSaver(const std::string& form, const fs::path& path, std::size_t rooms,
+              const std::string& step, std::vector<std::string> faults)
+        : m_step(step), m_saver({form, path.string(), std::to_string(rooms)},
+                                FaultyCalls(With(std::move(faults), "HOUSE_HOLD_AT=" + step)))
+    {
+    }
+
+    // Waits for the saver to be held: false if it ended instead.
+    [[nodiscard]] bool AwaitHold() const { return m_saver.Hear() == "held " + m_step; }
+
+    [[nodiscard]] Saved Finish() { return m_saver.Finish(); }
+
+private:
+    static std::vector<std::string> With(std::vector<std::string> entries, std::string entry)
+    {
+        entries.push_back(std::move(entry));
+        return entries;
+    }
+
+    std::string m_step;
+    TalkingSaver m_saver;
+};
+
+// On a file system with unnamed files, and on one without.
+struct FileSystemCase {
+    const char* name;
+    std::vector<std::string> faults;
+};
+const std::vector<FileSystemCase>& FileSystems()
+{
+    static const std::vector<FileSystemCase> fileSystems = {
+        {"unnamed files", {}}, {"no unnamed files", {"HOUSE_NO_UNNAMED_FILES=1"}}};
+    return fileSystems;
+}
+
+// Whether `names` are "house" and, beside it, `hidden` hidden names.
+::testing::AssertionResult HiddenBesideTheHouse(const std::vector<std::string>& names,
+                                                std::size_t hidden)
+{
+    std::size_t found = 0;
+    for (const std::string& name : names) {
+        if (name.rfind(".house-", 0) == 0) {
+            ++found;
+        } else if (name != "house") {
+            return ::testing::AssertionFailure() << "a name not hidden: " << name;
+        }
+    }
+    if (found != hidden || names.size() != hidden + 1) {
+        return ::testing::AssertionFailure()
+               << names.size() << " names, " << found << " hidden, not " << hidden;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(DocumentFiles, LeaveTheNewFileOfASaveBesideOneStillSyncingItsFolder)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        // A case of its own, which a save that cannot be held ends alone.
+        const auto saveBoth = [this](const FileSystemCase& fileSystem) {
+            const fs::path folder = FolderFor(std::string(Form::name) + "-" + fileSystem.name);
+            const fs::path path = folder / "house";
+            Put(path, "old");
+            // The first save has put its file in place and is slow to sync the
+            // folder; the second has its new file whole under a hidden name,
+            // which it is about to rename over the path.
+            HeldSaver first(Form::name, path, 1, "sync folder", fileSystem.faults);
+            ASSERT_TRUE(first.AwaitHold());
+            ASSERT_EQ(Contents(path), Form::Bytes(NumberedHouse(1, 1)))
+                << "the folder was synced before the file took the path";
+            HeldSaver second(Form::name, path, 2, "place house", fileSystem.faults);
+            ASSERT_TRUE(second.AwaitHold());
+            ASSERT_TRUE(HiddenBesideTheHouse(NamesIn(folder), 1));
+
+            const Saved firstDone = first.Finish();
+            EXPECT_EQ(firstDone.status, 0) << firstDone.error;
+            EXPECT_TRUE(HiddenBesideTheHouse(NamesIn(folder), 1))
+                << "the first save removed the second's new file";
+            const Saved secondDone = second.Finish();
+            EXPECT_EQ(secondDone.status, 0) << secondDone.error;
+            EXPECT_EQ(Contents(path), Form::Bytes(NumberedHouse(2, 1)));
+            EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
+        };
+        for (const FileSystemCase& fileSystem : FileSystems()) {
+            SCOPED_TRACE(fileSystem.name);
+            saveBoth(fileSystem);
+        }
+    });
+}
+
+TEST_F(DocumentFiles, SaveBesideLiveSavesOfTheSameFileUnderAnotherHiddenName)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        // One save, or two, hold their new files whole under hidden names,
+        // about to rename them over the path, while another saves: the file's
+        // own hidden name is taken, and then another too. A case of its own,
+        // which a save that cannot be held ends alone.
+        const auto saveBeside = [this](const FileSystemCase& fileSystem, std::size_t live) {
+            const fs::path folder = FolderFor(std::string(Form::name) + "-" + fileSystem.name +
+                                              "-" + std::to_string(live));
+            const fs::path path = folder / "house";
+            Put(path, "old");
+            std::vector<std::unique_ptr<HeldSaver>> held;
+            for (std::size_t rooms = 1; rooms <= live; ++rooms) {
+                held.push_back(std::make_unique<HeldSaver>(Form::name, path, rooms, "place house",
+                                                           fileSystem.faults));
+                ASSERT_TRUE(held.back()->AwaitHold()) << "save " << rooms;
+            }
+            ASSERT_TRUE(HiddenBesideTheHouse(NamesIn(folder), live));
+
+            const std::size_t rooms = live + 1;
+            const Saved beside = RunSaver({Form::name, path.string(), std::to_string(rooms)},
+                                          FaultyCalls(fileSystem.faults));
+            EXPECT_EQ(beside.status, 0) << beside.error;
+            EXPECT_EQ(Contents(path), Form::Bytes(NumberedHouse(rooms, 1)));
+            EXPECT_TRUE(HiddenBesideTheHouse(NamesIn(folder), live))
+                << "a live save's new file was taken for a stale one";
+            // The first held renames last.
+            for (auto saver = held.rbegin(); saver != held.rend(); ++saver) {
+                const Saved done = (*saver)->Finish();
+                EXPECT_EQ(done.status, 0) << done.error;
+            }
+            EXPECT_EQ(Contents(path), Form::Bytes(NumberedHouse(1, 1)));
+            EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
+        };
+        for (const FileSystemCase& fileSystem : FileSystems()) {
+            for (const std::size_t live : {1U, 2U}) {
+                SCOPED_TRACE(::testing::Message() << fileSystem.name << ", " << live << " live");
+                saveBeside(fileSystem, live);
+            }
         }
     });
 }

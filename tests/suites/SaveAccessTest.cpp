@@ -1,6 +1,7 @@
 // What a save does to who may reach the file: nobody opens the new file
 // before it is whole, and it keeps the old one's owner, group, ACL and
-// extended attributes, or grants less where it cannot; a file or folder that
+// extended attributes, or grants less where it cannot, and keeps its mode on a
+// file system without extended attributes; a file or folder that
 // the process may not use is refused before anything changes, links are
 // replaced rather than followed, and any name the file system takes saves.
 // The ACLs and attributes are set and read with Debian's acl and attr tools.
@@ -15,6 +16,8 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -35,6 +38,8 @@ using test_objects::NumberedHouse;
 
 constexpr uid_t nobody = 65534;
 constexpr gid_t nogroup = 65534;
+// A group that nobody is not in.
+constexpr gid_t bin = 2;
 
 // What a shell command printed, or the failure to run it.
 std::string Printed(const std::string& command)
@@ -77,6 +82,32 @@ std::string AccessOf(const fs::path& path)
            << Printed("getfattr --absolute-names --dump --match=- '" + path.string() +
                       "' | tail -n +2");
     return access.str();
+}
+
+// Saves a room as nobody over the file at `path`, given `owner`, `group` and
+// `mode` first: whether it saved, leaving the file nobody's, with the room.
+template <typename Form>
+::testing::AssertionResult SavedByNobody(const fs::path& path, uid_t owner, gid_t group,
+                                         mode_t mode)
+{
+    if (chown(path.c_str(), owner, group) != 0 || chmod(path.c_str(), mode) != 0) {
+        return ::testing::AssertionFailure() << "cannot give the old file away";
+    }
+    if (!Unprivileged([&path] {
+            Form::Save(path, CRoom(10, 20));
+            return true;
+        })) {
+        return ::testing::AssertionFailure() << "nobody could not save";
+    }
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || status.st_uid != nobody) {
+        return ::testing::AssertionFailure() << "the file is not nobody's";
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (std::string(std::istreambuf_iterator<char>(file), {}) != Form::Bytes(CRoom(10, 20))) {
+        return ::testing::AssertionFailure() << "the file does not hold the room";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 TEST_F(DocumentFiles, LetNoOtherUserOpenTheNewFileBeforeItIsWhole)
@@ -158,7 +189,6 @@ TEST_F(DocumentFiles, GrantNoMoreWhereTheGroupCannotBeKept)
         fs::permissions(folder, fs::perms::all);
         // A file of nobody's in a group nobody is not in (bin), which nobody
         // cannot give the new file: its group's bits must not go to nogroup.
-        constexpr gid_t bin = 2;
         struct Case {
             mode_t before;
             mode_t after;
@@ -167,17 +197,106 @@ TEST_F(DocumentFiles, GrantNoMoreWhereTheGroupCannotBeKept)
             SCOPED_TRACE(::testing::Message() << std::oct << mode.before);
             const fs::path path = folder / "house";
             Put(path, "old");
-            ASSERT_EQ(chown(path.c_str(), nobody, bin), 0);
-            ASSERT_EQ(chmod(path.c_str(), mode.before), 0);
-            EXPECT_TRUE(Unprivileged([&path] {
-                Form::Save(path, CRoom(10, 20));
-                return true;
-            }));
-            struct stat status {};
-            ASSERT_EQ(stat(path.c_str(), &status), 0);
-            EXPECT_EQ(status.st_uid, nobody);
+            EXPECT_TRUE(SavedByNobody<Form>(path, nobody, bin, mode.before));
             EXPECT_EQ(ModeOf(path), mode.after);
-            EXPECT_EQ(Contents(path), Form::Bytes(CRoom(10, 20)));
+        }
+    });
+}
+
+TEST_F(DocumentFiles, DropSetUserIdWhereTheOwnerCannotBeKept)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a file of another user's takes root";
+    }
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        fs::permissions(folder, fs::perms::all);
+        // A file of root's that nobody may write, saved by nobody: the new
+        // file is nobody's, and must not run as nobody where the old ran as
+        // root. Nobody keeps a group that is one of its own (nogroup), and
+        // with it the set-group-ID bit; root's group it loses, and the
+        // group's bits with it.
+        struct Case {
+            gid_t group;
+            mode_t before;
+            mode_t after;
+        };
+        for (const Case& mode :
+             {Case{nogroup, 04666, 0666}, Case{nogroup, 06666, 02666}, Case{0, 04666, 0606}}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "group " << mode.group << ", " << std::oct << mode.before);
+            const fs::path path = folder / "house";
+            Put(path, "old");
+            EXPECT_TRUE(SavedByNobody<Form>(path, 0, mode.group, mode.before));
+            EXPECT_EQ(ModeOf(path), mode.after);
+        }
+    });
+}
+
+TEST_F(DocumentFiles, GrantTheGroupNothingWhereTheGroupOrTheAclCannotBeKept)
+{
+    // Where the new file has an ACL, its mask is the group's bits: dropped,
+    // they leave the mask granting nothing, not even what the folder's
+    // default ACL gives a new file and the old file did not (nobody's rw-).
+    struct Case {
+        const char* name;
+        // Saved by nobody, over a file of nobody's in a group nobody is not
+        // in (bin): it keeps the ACL but not the group. Otherwise saved by the
+        // test's user, who keeps the owner and the group but not the ACL,
+        // whose setting is refused.
+        bool byNobody;
+        std::vector<std::string> faults;
+    };
+    const std::vector<Case> cases = {
+        {"the group lost", true, {}},
+        {"the ACL refused", false, {"HOUSE_ACL_REFUSED=1"}},
+    };
+    InBothForms([this, &cases](auto form) {
+        using Form = decltype(form);
+        for (const Case& lost : cases) {
+            SCOPED_TRACE(lost.name);
+            if (lost.byNobody && geteuid() != 0) {
+                continue; // giving a file a group its owner is not in takes root
+            }
+            const fs::path folder = FolderFor(std::string(Form::name) + "-" + lost.name);
+            fs::permissions(folder, fs::perms::all);
+            const fs::path path = folder / "house";
+            Put(path, "old");
+            RunCommand("setfacl -m u:0:rw,g:0:r '" + path.string() + "'");
+            if (lost.byNobody) {
+                EXPECT_TRUE(SavedByNobody<Form>(path, nobody, bin, 0660));
+            } else {
+                RunCommand("chmod 660 '" + path.string() + "'");
+                RunCommand("setfacl -d -m u:65534:rw '" + folder.string() + "'");
+                const Saved run =
+                    RunSaver({Form::name, path.string(), "3"}, FaultyCalls(lost.faults));
+                EXPECT_EQ(run.status, 0) << run.error;
+            }
+            const std::string access = AccessOf(path);
+            EXPECT_EQ(ModeOf(path), 0600U) << access;
+            EXPECT_NE(access.find("mask::---"), std::string::npos) << access;
+        }
+    });
+}
+
+TEST_F(DocumentFiles, KeepTheModeWhereTheFileSystemHasNoExtendedAttributes)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        const fs::path path = folder / "house";
+        // No ACL to lose where there can be none: the group keeps its bits.
+        for (const mode_t mode : {0664U, 0640U}) {
+            SCOPED_TRACE(::testing::Message() << std::oct << mode);
+            Put(path, "old");
+            ASSERT_EQ(chmod(path.c_str(), mode), 0);
+            const Saved run =
+                RunSaver({Form::name, path.string(), "3"}, FaultyCalls({"HOUSE_NO_ATTRIBUTES=1"}));
+            EXPECT_EQ(run.status, 0) << run.error;
+            EXPECT_EQ(Contents(path), Form::Bytes(NumberedHouse(3, 1)));
+            EXPECT_EQ(ModeOf(path), mode);
+            EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
         }
     });
 }
