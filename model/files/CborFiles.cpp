@@ -104,6 +104,11 @@ void WriteCborItem(std::ostream& stream, const CBasicClass& object)
     WriteCbor(stream, object);
 }
 
+void WriteCborItem(house_files::CPendingFile& file, const CBasicClass& object)
+{
+    file.Write(ToCbor(object));
+}
+
 template CDate LoadCborFileAs<CDate>(const std::filesystem::path& path);
 template CRoom LoadCborFileAs<CRoom>(const std::filesystem::path& path);
 template CCashOffice LoadCborFileAs<CCashOffice>(const std::filesystem::path& path);

@@ -79,11 +79,29 @@ template <typename Class> Class LoadJsonFileAs(const std::filesystem::path& path
     return FromJsonAs<Class>(house_json::FileText(path));
 }
 
-void WriteJsonLine(std::ostream& stream, const CBasicClass& object)
+namespace house_json {
+namespace {
+
+// A line of JSON Lines: the compact document and its line feed.
+std::string LineOf(const CBasicClass& object)
 {
     std::string text = ToJson(object);
     text += '\n';
+    return text;
+}
+
+} // namespace
+} // namespace house_json
+
+void WriteJsonLine(std::ostream& stream, const CBasicClass& object)
+{
+    const std::string text = house_json::LineOf(object);
     stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void WriteJsonLine(house_files::CPendingFile& file, const CBasicClass& object)
+{
+    file.Write(house_json::LineOf(object));
 }
 
 template CDate LoadJsonFileAs<CDate>(const std::filesystem::path& path);

@@ -167,19 +167,21 @@ inline int StatusOf(pid_t child)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// How a saver ended: its status and what it printed on its standard error.
+// How a saver ended: its status and what it printed on its standard error
+// and its standard output.
 struct Saved {
     int status = -1;
     std::string error;
+    std::string output;
 };
 
-// A file that a saver's standard error goes to, removed with it.
-class ErrorFile {
+// A file that a saver's standard error or output goes to, removed with it.
+class PrintedFile {
 public:
-    ErrorFile() : m_descriptor(mkostemp(m_path.data(), O_CLOEXEC)) {}
-    ErrorFile(const ErrorFile&) = delete;
-    ErrorFile& operator=(const ErrorFile&) = delete;
-    ~ErrorFile()
+    PrintedFile() : m_descriptor(mkostemp(m_path.data(), O_CLOEXEC)) {}
+    PrintedFile(const PrintedFile&) = delete;
+    PrintedFile& operator=(const PrintedFile&) = delete;
+    ~PrintedFile()
     {
         if (m_descriptor >= 0) {
             close(m_descriptor);
@@ -196,18 +198,21 @@ public:
     }
 
 private:
-    std::string m_path = "/tmp/house-saver-error-XXXXXX";
+    std::string m_path = "/tmp/house-saver-printed-XXXXXX";
     int m_descriptor;
 };
 
-// Runs house_save_file to its end.
+// Runs house_save_file to its end. Its standard input is the file its
+// output goes to, where it reads nothing.
 inline Saved RunSaver(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment)
 {
-    const ErrorFile error;
+    const PrintedFile error;
+    const PrintedFile output;
     Saved saved;
-    saved.status = StatusOf(StartSaver(arguments, environment, error.Get()));
+    saved.status = StatusOf(StartSaver(arguments, environment, error.Get(), output.Get()));
     saved.error = error.Text();
+    saved.output = output.Text();
     return saved;
 }
 
@@ -289,7 +294,7 @@ public:
     }
 
 private:
-    ErrorFile m_error;
+    PrintedFile m_error;
     int m_talk = -1;
     pid_t m_child = -1;
 };

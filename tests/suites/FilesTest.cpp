@@ -1,6 +1,7 @@
 // One document in a stream or a file, in both forms: round trips, refusals as
 // the in-memory readers give them, saves cut short by a full disk or a killed
-// program, saves of one file at once, and failures of the file system.
+// program, saves of one file at once, failures of the file system, and files
+// saved as they are written.
 #include "DocumentForms.h"
 #include "FileFixture.h"
 #include "TestObjects.h"
@@ -22,9 +23,12 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -447,6 +451,208 @@ TEST_F(DocumentFiles, KeepTheOldDocumentWholeWhenTheDiskFills)
                                    FailingWrites(saved.size()));
         EXPECT_EQ(run.status, 0) << run.error;
         EXPECT_EQ(Contents(path), saved);
+    });
+}
+
+// A pending file shows nothing of what it is given before it is committed:
+// the old file stays as it was and no name appears beside it, however many
+// blocks are written; committed, it holds exactly what the stream writers
+// write, and keeps the old file's mode.
+TEST_F(DocumentFiles, ShowAPendingFileOnlyOnceItIsCommitted)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        const std::vector<std::unique_ptr<CBasicClass>> objects = EdgeObjects();
+        // Over an old file, and where there is none.
+        for (const bool replacing : {true, false}) {
+            SCOPED_TRACE(replacing ? "replacing" : "new");
+            const fs::path path = folder / (replacing ? "old" : "new");
+            if (replacing) {
+                Put(path, "old");
+                ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+            }
+            const std::vector<std::string> before = NamesIn(folder);
+            house_files::CPendingFile file(path);
+            EXPECT_TRUE(file.ReplacesWhole());
+            std::string written;
+            while (written.size() < (std::size_t{1} << 20U)) {
+                for (const auto& object : objects) {
+                    Form::WriteItem(file, *object);
+                    std::ostringstream item;
+                    Form::WriteItem(item, *object);
+                    written += item.str();
+                }
+            }
+            EXPECT_EQ(NamesIn(folder), before);
+            EXPECT_EQ(Contents(path), replacing ? "old" : "");
+            file.Commit();
+            EXPECT_TRUE(Contents(path) == written) << Contents(path).size() << " bytes saved";
+            const mode_t mask = umask(0);
+            (void)umask(mask);
+            EXPECT_EQ(ModeOf(path), replacing ? 0640U : 0666U & ~mask);
+            std::vector<std::string> after = before;
+            if (!replacing) {
+                after.insert(after.begin(), "new");
+            }
+            EXPECT_EQ(NamesIn(folder), after);
+            // Done, it writes nothing more.
+            EXPECT_THROW(file.Write(std::string_view("more")), std::logic_error);
+            EXPECT_THROW(file.Commit(), std::logic_error);
+            EXPECT_TRUE(Contents(path) == written);
+        }
+    });
+}
+
+// However a pending file is let go without a commit, the path stays as it was
+// and nothing is left beside it; one moved from saves nothing, and the one it
+// moved to saves what was written.
+TEST_F(DocumentFiles, LeaveThePathAsItWasWhenAPendingFileIsNotCommitted)
+{
+    struct LetGoCase {
+        const char* name;
+        // Lets go of a pending file with three blocks and a byte written.
+        std::function<void(house_files::CPendingFile& file, const fs::path& folder)> letGo;
+    };
+    const std::vector<LetGoCase> cases = {
+        {"abandoned",
+         [](house_files::CPendingFile& file, const fs::path& /*folder*/) {
+             file.Abandon();
+             EXPECT_THROW(file.Write(std::string_view("more")), std::logic_error);
+             EXPECT_THROW(file.Commit(), std::logic_error);
+             file.Abandon();
+         }},
+        {"destroyed", [](house_files::CPendingFile& /*file*/, const fs::path& /*folder*/) {}},
+        {"assigned over, and the one assigned destroyed",
+         [](house_files::CPendingFile& file, const fs::path& folder) {
+             file = house_files::CPendingFile(folder / "other");
+             file.Write(std::string_view("other"));
+         }},
+        {"moved from, and the one moved to destroyed",
+         [](house_files::CPendingFile& file, const fs::path& /*folder*/) {
+             {
+                 const house_files::CPendingFile taker(std::move(file));
+                 EXPECT_TRUE(taker.ReplacesWhole());
+             }
+             // NOLINTBEGIN(bugprone-use-after-move,hicpp-invalid-access-moved): what a moved-from
+             // one does
+             EXPECT_FALSE(file.ReplacesWhole());
+             EXPECT_THROW(file.Write(std::string_view("more")), std::logic_error);
+             EXPECT_THROW(file.Commit(), std::logic_error);
+             // NOLINTEND(bugprone-use-after-move,hicpp-invalid-access-moved)
+         }},
+    };
+    const fs::path folder = FolderFor("let-go");
+    const fs::path path = folder / "house";
+    const std::string bytes(3 * (std::size_t{64} << 10U) + 1, 'x');
+    for (const bool replacing : {true, false}) {
+        for (const LetGoCase& letGo : cases) {
+            SCOPED_TRACE(std::string(letGo.name) + (replacing ? ", replacing" : ", new"));
+            fs::remove(path);
+            if (replacing) {
+                Put(path, "old");
+            }
+            const std::vector<std::string> before = NamesIn(folder);
+            {
+                house_files::CPendingFile file(path);
+                file.Write(bytes);
+                letGo.letGo(file, folder);
+            }
+            EXPECT_EQ(NamesIn(folder), before);
+            EXPECT_EQ(Contents(path), replacing ? "old" : "");
+        }
+    }
+    house_files::CPendingFile file(path);
+    file.Write(bytes);
+    house_files::CPendingFile taker(std::move(file));
+    taker.Commit();
+    EXPECT_TRUE(Contents(path) == bytes);
+}
+
+// A save of a sequence as it is written holds a block of it at a time,
+// whatever its length, and writes it in few calls: 64 MiB of houses of one
+// room, a hundred bytes or so each.
+TEST_F(DocumentFiles, SaveASequenceOfAnyLengthInLittleMemoryAndFewWrites)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        const fs::path path = folder / "houses";
+        const fs::path log = Folder() / (std::string(Form::name) + "-calls");
+        constexpr std::size_t mebibytes = 64;
+        constexpr std::size_t bytes = mebibytes << 20U;
+        std::vector<std::string> environment = FaultyCalls({"HOUSE_CALL_LOG=" + log.string()});
+        // AddressSanitizer's quarantine would keep 256 MiB of freed records.
+        environment.emplace_back("ASAN_OPTIONS=verify_asan_link_order=0:quarantine_size_mb=1");
+        const Saved run = RunSaver(
+            {Form::name, path.string(), "1", "stream", std::to_string(mebibytes)}, environment);
+        ASSERT_EQ(run.status, 0) << run.error;
+
+        const std::string item = Form::Item(NumberedHouse(1, 1));
+        std::string expected;
+        expected.reserve(bytes + item.size());
+        while (expected.size() < bytes) {
+            expected += item;
+        }
+        EXPECT_TRUE(Contents(path) == expected) << Contents(path).size() << " bytes saved";
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"houses"});
+        std::istringstream printed(run.output);
+        std::string word;
+        std::size_t grew = 0;
+        printed >> word >> grew;
+        EXPECT_EQ(word, "grew") << run.output;
+        // A quarter of what is written; a block, and the allocator's own,
+        // are a few MiB at most.
+        EXPECT_LT(grew, bytes / 4);
+        // 16 KiB a write at the least.
+        EXPECT_LE(CallsOf(log, path).writes.size(), bytes / 16384);
+    });
+}
+
+// A streaming save cut short in its middle, by a full disk or a kill, leaves
+// the old file as it was, or no file where there was none, and nothing
+// beside it.
+TEST_F(DocumentFiles, KeepTheOldFileWhenAStreamingSaveIsCutShort)
+{
+    struct CutCase {
+        const char* name;
+        bool kill;
+        int status;
+        std::vector<std::string> faults;
+    };
+    const std::vector<CutCase> cuts = {
+        {"the disk full", false, 1, {}},
+        {"the disk full without unnamed files", false, 1, {"HOUSE_NO_UNNAMED_FILES=1"}},
+        {"killed", true, 128 + SIGKILL, {}}};
+    InBothForms([this, &cuts](auto form) {
+        using Form = decltype(form);
+        for (const CutCase& cut : cuts) {
+            for (const bool replacing : {true, false}) {
+                SCOPED_TRACE(std::string(cut.name) + (replacing ? ", replacing" : ", new"));
+                const fs::path folder =
+                    FolderFor(std::string(Form::name) + "-" + std::to_string(&cut - cuts.data()) +
+                              (replacing ? "-old" : "-new"));
+                const fs::path path = folder / "houses";
+                if (replacing) {
+                    Put(path, "old");
+                }
+                const std::vector<std::string> before = NamesIn(folder);
+                // A mebibyte into 8.
+                std::vector<std::string> environment =
+                    FailingWrites(std::size_t{1} << 20U, cut.kill);
+                environment.insert(environment.end(), cut.faults.begin(), cut.faults.end());
+                const Saved run =
+                    RunSaver({Form::name, path.string(), "100", "stream", "8"}, environment);
+                EXPECT_EQ(run.status, cut.status) << run.error;
+                if (!cut.kill) {
+                    EXPECT_NE(run.error.find("No space left on device"), std::string::npos)
+                        << run.error;
+                    EXPECT_NE(run.error.find(path.string()), std::string::npos) << run.error;
+                }
+                EXPECT_EQ(Contents(path), replacing ? "old" : "");
+                EXPECT_EQ(NamesIn(folder), before);
+            }
+        }
     });
 }
 
