@@ -1,6 +1,7 @@
 #include "app/house/FileWatch.h"
 
 #include "app/house/Failure.h"
+#include "app/house/Printable.h"
 
 #include <cerrno>
 #include <csignal>
@@ -30,7 +31,8 @@ CFileWatch::CFileWatch(std::string name, std::filesystem::path path, int descrip
     m_bLeased = ::fcntl(m_nDescriptor, F_SETLEASE, F_RDLCK) == 0;
     if (!m_bLeased && errno == EAGAIN) {
         (void)std::signal(SIGIO, m_pPreviousSigio);
-        throw Failure(m_sName + ": another process has it open for writing; it is left as it is");
+        throw Failure(Printable(m_sName) +
+                      ": another process has it open for writing; it is left as it is");
     }
 }
 

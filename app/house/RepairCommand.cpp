@@ -2,6 +2,7 @@
 #include "app/house/Count.h"
 #include "app/house/FileWatch.h"
 #include "app/house/HeldLines.h"
+#include "app/house/Printable.h"
 
 #include "model/FileContents.h"
 
@@ -41,7 +42,10 @@ std::string Problem(const Refusal& refusal)
 // tell the drops are held until they may be said.
 class CRepairTally {
 public:
-    CRepairTally(std::string path, bool dryRun) : m_sPath(std::move(path)), m_bDryRun(dryRun) {}
+    CRepairTally(std::string path, bool dryRun)
+        : m_sPath(std::move(path)), m_sName(Printable(m_sPath)), m_bDryRun(dryRun)
+    {
+    }
 
     void Keep()
     {
@@ -73,7 +77,7 @@ public:
     void Report(const Messages& messages)
     {
         m_drops.WriteTo(messages.Stream());
-        messages.Line(m_sPath + ": " + Counted(m_nKept, "record") +
+        messages.Line(m_sName + ": " + Counted(m_nKept, "record") +
                       (m_bDryRun ? " would be kept, " : " kept, ") + std::to_string(m_nRuns) +
                       (m_bDryRun ? " would be dropped (" : " dropped (") +
                       Counted(m_nBytes, "byte") + ")");
@@ -94,7 +98,7 @@ private:
             m_drops.Add(Described(m_sPath, run.refusal) +
                         (m_bDryRun ? " (would be dropped)" : " (dropped)"));
         } else {
-            m_drops.Add(m_sPath + ":@" + std::to_string(run.start) + '-' + std::to_string(run.end) +
+            m_drops.Add(m_sName + ":@" + std::to_string(run.start) + '-' + std::to_string(run.end) +
                         ": " + Counted(run.end - run.start, "byte") +
                         (m_bDryRun ? " would be dropped: " : " dropped: ") + Problem(run.refusal));
         }
@@ -102,6 +106,7 @@ private:
     }
 
     std::string m_sPath;
+    std::string m_sName;
     bool m_bDryRun;
     std::uint64_t m_nKept = 0;
     std::uint64_t m_nRuns = 0;
@@ -148,8 +153,9 @@ public:
                 throw SystemFailure(m_sName, errno);
             }
             if (got == 0) {
-                throw Failure(m_sName + ": it was cut short while it was repaired; it is left "
-                                        "as it is");
+                throw Failure(Printable(m_sName) +
+                              ": it was cut short while it was repaired; it is left "
+                              "as it is");
             }
             m_save.Write(std::string_view(m_block.data(), static_cast<std::size_t>(got)));
             m_nStart += static_cast<std::uint64_t>(got);
@@ -192,11 +198,12 @@ Status Repair(const Request& request, const Session& session)
     const std::string& path = request.files.at(0);
     const Form form = FormOf(path, request.from);
     if (!HoldsMany(form) || path == "-") {
-        throw Failure(path + ": repair mends a JSON Lines file or a CBOR sequence in place");
+        throw Failure(Printable(path) +
+                      ": repair mends a JSON Lines file or a CBOR sequence in place");
     }
     const std::filesystem::path target = Followed(path);
     if (!std::filesystem::is_regular_file(target)) {
-        throw Failure(path + ": repair mends a regular file");
+        throw Failure(Printable(path) + ": repair mends a regular file");
     }
     // The save refuses a file it may not replace before anything is read.
     std::optional<house_files::CPendingFile> pending;
@@ -243,12 +250,13 @@ Status Repair(const Request& request, const Session& session)
         });
     tally.Finish();
     if (writerCame) {
-        throw Failure(path + ": another process opened it for writing while it was repaired; "
-                             "it is left as it is");
+        throw Failure(Printable(path) +
+                      ": another process opened it for writing while it was repaired; "
+                      "it is left as it is");
     }
     if (tally.Dropped() == 0) {
-        session.messages.Line(path + ": nothing to drop, " + Counted(tally.Kept(), "record") +
-                              " kept");
+        session.messages.Line(Printable(path) + ": nothing to drop, " +
+                              Counted(tally.Kept(), "record") + " kept");
         return Status::accepted;
     }
     if (!pending) {
@@ -257,15 +265,17 @@ Status Repair(const Request& request, const Session& session)
     }
     kept->Flush();
     if (const std::optional<std::string> change = watch->Changed(read)) {
-        throw Failure(path + ": " + *change + " while it was repaired; it is left as it is");
+        throw Failure(Printable(path) + ": " + *change +
+                      " while it was repaired; it is left as it is");
     }
     pending->Commit();
     tally.Report(session.messages);
     // A writer that opened the file during the commit waited for it, and
     // writes to the file replaced.
     if (watch->WriterCame()) {
-        session.messages.Line(path + ": another process opened it for writing as it was "
-                                     "replaced; what it writes goes to the file replaced");
+        session.messages.Line(Printable(path) +
+                              ": another process opened it for writing as it was "
+                              "replaced; what it writes goes to the file replaced");
         return Status::failed;
     }
     return Status::refused;
