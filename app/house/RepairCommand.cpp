@@ -202,7 +202,9 @@ Status Repair(const Request& request, const Session& session)
                       ": repair mends a JSON Lines file or a CBOR sequence in place");
     }
     const std::filesystem::path target = Followed(path);
-    if (!std::filesystem::is_regular_file(target)) {
+    // A file that is not there is reported as reading it reports it.
+    const std::filesystem::file_status status = std::filesystem::status(target);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         throw Failure(Printable(path) + ": repair mends a regular file");
     }
     // The save refuses a file it may not replace before anything is read.

@@ -19,3 +19,6 @@ get_property(house_command_tests DIRECTORY PROPERTY TESTS)
 list(FILTER house_command_tests INCLUDE REGEX "^HouseCommand\\.")
 set_tests_properties(${house_command_tests} PROPERTIES FIXTURES_REQUIRED house_installed
                                                        ENVIRONMENT TZ=UTC)
+# AddressSanitizer's quarantine of freed memory would grow with the file read.
+set_tests_properties(HouseCommand.RepairMemory PROPERTIES ENVIRONMENT_MODIFICATION
+                                                         "ASAN_OPTIONS=string_append::quarantine_size_mb=16")
