@@ -468,6 +468,9 @@ class RepairTest(HouseTest):
             os.chmod(self.dir, 0o755)
             user["preexec_fn"] = lambda: (os.setgroups([]), os.setgid(65534), os.setuid(65534))
         before = path.stat()
+        # Read before it was written, so that a read marks it (relatime).
+        os.utime(path, ns=(before.st_mtime_ns - 10**12, before.st_mtime_ns))
+        before = path.stat()
         result = subprocess.run([HOUSE, "repair", path.name], cwd=self.dir, capture_output=True,
                                 timeout=60, **user)
         self.assert_ran(result, 2, stdout=b"")
@@ -477,7 +480,8 @@ class RepairTest(HouseTest):
         self.assertIn("Permission denied", lines[0])
         after = path.stat()
         self.assertEqual(path.read_bytes(), data)
-        self.assertEqual((before.st_ino, before.st_mtime_ns), (after.st_ino, after.st_mtime_ns))
+        self.assertEqual((before.st_ino, before.st_mtime_ns, before.st_atime_ns),
+                         (after.st_ino, after.st_mtime_ns, after.st_atime_ns))
         # Only saying what it would drop needs no more than reading it.
         dry = subprocess.run([HOUSE, "repair", "--dry-run", path.name], cwd=self.dir,
                              capture_output=True, timeout=60, **user)
@@ -724,6 +728,27 @@ class RepairWritersTest(HouseTest):
                 self.assertTrue(after.endswith(appended), (statuses, len(after)))
                 self.assertIn(after[:-len(appended)], (data, repaired), statuses)
 
+    def test_a_writer_that_holds_the_file_open_and_writes_later_loses_nothing(self):
+        """A writer that writes nothing while repair runs leaves nothing for
+        the file's size or time to show; the file held open is refused."""
+        data, _ = self.damaged_log()
+        path = self.write("log.jsonl", data)
+        script = ("import os, sys\n"
+                  "fd = os.open(sys.argv[1], os.O_WRONLY | os.O_APPEND)\n"
+                  "print('open', flush=True)\n"
+                  "sys.stdin.readline()\n"
+                  f"os.write(fd, b''.join({self.TEMPLATE!r} % n for n in range(1, 4001)))\n")
+        process = subprocess.Popen([sys.executable, "-c", script, str(path)],
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.assertEqual(process.stdout.readline(), b"open\n")
+        result = self.run_house("repair", path.name)
+        process.communicate(b"write\n")
+        self.assertEqual(process.returncode, 0)
+        self.assert_ran(result, 2)
+        self.assertEqual(result.stderr.decode().splitlines(), [
+            "house: log.jsonl: another process has it open for writing; it is left as it is"])
+        self.assertEqual(path.read_bytes(), data + b"".join(self.APPENDED))
+
     def test_a_file_replaced_meanwhile_is_left_as_it_is(self):
         data, _ = self.damaged_log()
         path = self.write("log.jsonl", data * 4)
@@ -743,6 +768,8 @@ class RepairWritersTest(HouseTest):
         _, stderr = process.communicate()
         self.assertTrue(still, "repair ended before the file was replaced")
         self.assertEqual(process.returncode, 2, stderr)
+        # The drops of a save that did not happen are not said.
+        self.assertEqual(len(stderr.splitlines()), 1, stderr)
         self.assertIn(b"left as it is", stderr)
         self.assertEqual(path.read_bytes(), data[:1000])
 
