@@ -30,6 +30,7 @@ void CHeldLines::Spill()
     if (!m_pSpilled) {
         // tmpfile gives a file that has no name once open, so that nothing is
         // left of it however the program ends.
+        // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): the pointer's deleter owns it
         m_pSpilled.reset(std::tmpfile());
         if (!m_pSpilled) {
             throw SystemFailure(spillName, errno);

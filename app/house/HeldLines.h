@@ -25,7 +25,11 @@ public:
 
 private:
     struct CloseFile {
-        void operator()(std::FILE* file) const noexcept { (void)std::fclose(file); }
+        void operator()(std::FILE* file) const noexcept
+        {
+            // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): the deleter owns what tmpfile gave
+            (void)std::fclose(file);
+        }
     };
 
     void Spill();

@@ -158,8 +158,8 @@ private:
 
 class JsonLines : public RecordFormat {
 public:
-    JsonLines(JsonDecoder decode, std::string envelope) noexcept
-        : m_decode(decode), m_envelope(std::move(envelope))
+    JsonLines(JsonDecoder decode, std::string_view envelope)
+        : m_decode(decode), m_envelope(envelope)
     {
     }
 
@@ -252,8 +252,8 @@ private:
 
 class CborSequence : public RecordFormat {
 public:
-    CborSequence(CborDecoder decode, std::string envelope) noexcept
-        : m_decode(decode), m_envelope(std::move(envelope))
+    CborSequence(CborDecoder decode, std::string_view envelope)
+        : m_decode(decode), m_envelope(envelope)
     {
     }
 
