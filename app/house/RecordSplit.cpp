@@ -121,7 +121,12 @@ bool TakeLine(CSplitter& splitter)
         return DamageUpTo(splitter, end,
                           end == envelope ? SplitFrom::insideLine : SplitFrom::recordStart);
     }
-    const Mark mark{false, true, splitter.From() == SplitFrom::insideLine};
+    // A line that does not open an object, as every document does, may be
+    // the debris of the damaged record before it.
+    const std::size_t opening = splitter.Pending().find_first_not_of(" \t\r", at);
+    const bool opens = opening < lineEnd && opening < splitter.Pending().size() &&
+                       splitter.Pending()[opening] == splitter.Envelope().front();
+    const Mark mark{false, opens, splitter.From() == SplitFrom::insideLine};
     // An envelope inside the line begins the next record: the bytes before
     // it are what is left of a damaged one.
     const std::size_t envelope = splitter.EnvelopeFrom(at + 1);
@@ -157,6 +162,12 @@ bool TakeItem(CSplitter& splitter)
     const std::size_t envelopeSize = splitter.Envelope().size();
     if (!splitter.AtEnd() && rest.size() < envelopeSize) {
         return false;
+    }
+    // Every document is a map of four, whose head the envelope begins with:
+    // an item of any other head is damage, up to the next envelope.
+    if (rest.front() != splitter.Envelope().front()) {
+        splitter.MoveTo(SplitFrom::insideDamage);
+        return true;
     }
     const Mark mark{false, rest.substr(0, envelopeSize) == splitter.Envelope(), false};
     const ItemExtent extent = MeasureItem(rest);

@@ -19,6 +19,15 @@ get_property(house_command_tests DIRECTORY PROPERTY TESTS)
 list(FILTER house_command_tests INCLUDE REGEX "^HouseCommand\\.")
 set_tests_properties(${house_command_tests} PROPERTIES FIXTURES_REQUIRED house_installed
                                                        ENVIRONMENT TZ=UTC)
-# AddressSanitizer's quarantine of freed memory would grow with the file read.
-set_tests_properties(HouseCommand.RepairMemory PROPERTIES ENVIRONMENT_MODIFICATION
-                                                         "ASAN_OPTIONS=string_append::quarantine_size_mb=16")
+# What repair may take over its start: 64 MiB, three times that where the
+# sanitizers' redzones and shadow swell every allocation. AddressSanitizer's
+# quarantine of freed memory would grow with the file read.
+if(HOUSE_SANITIZERS)
+  set(house_repair_memory 192)
+else()
+  set(house_repair_memory 64)
+endif()
+set_tests_properties(
+  HouseCommand.RepairMemory
+  PROPERTIES ENVIRONMENT_MODIFICATION
+             "ASAN_OPTIONS=string_append::quarantine_size_mb=16;HOUSE_REPAIR_MEMORY_MIB=set:${house_repair_memory}")

@@ -533,9 +533,12 @@ class RepairDamageTest(HouseTest):
     byte, and the bytes dropped are told by their range."""
 
     def long_records(self, form):
-        """About 5 MiB of rooms and houses of many sizes, each record's bytes."""
-        docs = [house([(r, n) for r in range(1, n % 40)]) if n % 5 == 0 else room(n, n)
-                for n in range(30000)]
+        """About 5 MiB of records of every class, houses of many sizes among
+        them, each record's bytes."""
+        kinds = [lambda n: house([(r, n) for r in range(1, n % 40)]),
+                 lambda n: cash_office(n, n, 3), lambda n: a_date(year=n),
+                 lambda n: room(n, n), lambda n: room(n, 2 * n)]
+        docs = [kinds[n % 5](n) for n in range(30000)]
         if form == "jsonl":
             return [compact(doc) + b"\n" for doc in docs]
         return [cbor(doc) for doc in docs]
@@ -553,26 +556,34 @@ class RepairDamageTest(HouseTest):
         return next(k for k in range(len(records)) if starts[k + 1] > boundary)
 
     def damaged(self, form, records):
-        """Three records, each with one byte changed, and how each is told:
-        a range of bytes, or (JSON) the refused line's number."""
-        middle = len(records) // 2
+        """Four records, each with one byte changed, and how each is told: a
+        range of bytes, or the refused record's place."""
+        # The records after the first are a house, a cash office and a date,
+        # whose class names are each of another length.
+        middle = len(records) // 2 + 4
         at_chunk = self.straddling(records, 2 << 20)
         late = len(records) - 200
         if form == "cborseq":
-            # Its map head says one pair more, so that its extent takes in the
-            # next record; a negative integer in place of the map; a text head
-            # that is not well-formed.
-            changes = {middle: (0, 0xA5), at_chunk: (0, 0x24),
+            # Its object's map head says one pair more, so that its extent
+            # takes in the next two records; a version that is not this
+            # reader's; the head of a map of five; a text head that is not
+            # well-formed.
+            inner = records[middle].index(b"\x66object\xa2") + 7
+            version = records[middle + 2].index(b"\x67version") + 8
+            changes = {middle: (inner, 0xA3), middle + 2: (version, 0x02), at_chunk: (0, 0xA5),
                        late: (records[late].index(b"\x66object"), 0x7C)}
             told = {k: "range" for k in changes}
+            told[middle + 2] = "@%d" % (sum(map(len, records[:middle + 2])) + version)
         else:
             # A feed lost, which joins the record to the next one's line; a
-            # line's brace and a key's quote changed.
-            changes = {middle: (len(records[middle]) - 1, 0x0B), at_chunk: (0, ord("[")),
+            # key's quote, a line's brace and another key's quote changed.
+            changes = {middle: (len(records[middle]) - 1, 0x0B),
+                       middle + 2: (records[middle + 2].index(b'"class"'), ord("#")),
+                       at_chunk: (0, ord("[")),
                        late: (records[late].index(b'"object"'), ord("#"))}
             # Lines after the lost feed count one fewer.
-            told = {middle: "range", at_chunk: at_chunk + 1 - (at_chunk > middle),
-                    late: late + 1 - (late > middle)}
+            told = {middle: "range"}
+            told.update({k: k + 1 - (k > middle) for k in (middle + 2, at_chunk, late)})
         broken = list(records)
         for k, (at, byte) in changes.items():
             record = bytearray(broken[k])
@@ -629,8 +640,9 @@ class RepairDamageTest(HouseTest):
                     self.assertEqual(said[-1], said[0])
 
     def test_lost_bytes_across_chunks(self):
-        """A MiB and a half of zeros, from inside one record to inside another:
-        each record wholly outside them is kept."""
+        """A MiB and a half of zeros and line feeds, from inside one record to
+        inside another: each record wholly outside them is kept, and they are
+        told as one range."""
         for form in ("cborseq", "jsonl"):
             with self.subTest(form=form):
                 records = self.long_records(form)
@@ -639,7 +651,7 @@ class RepairDamageTest(HouseTest):
                 begin = starts[first] + len(records[first]) // 2
                 end = begin + (3 << 19)
                 data = b"".join(records)
-                data = data[:begin] + bytes(end - begin) + data[end:]
+                data = data[:begin] + (bytes(63) + b"\n") * ((end - begin) // 64) + data[end:]
                 lost = [k for k in range(len(records))
                         if starts[k + 1] > begin and starts[k] < end]
                 name = "zeros." + form
@@ -650,11 +662,10 @@ class RepairDamageTest(HouseTest):
                 self.assertEqual(path.read_bytes(), b"".join(kept))
                 lines = result.stderr.decode().splitlines()
                 size = starts[lost[-1] + 1] - starts[first]
-                self.assertEqual(len(lines), 2, lines)
-                if form == "cborseq":
-                    self.assertTrue(lines[0].startswith(
-                        f"{name}:@{starts[first]}-{starts[lost[-1] + 1]}: {size} bytes dropped: "),
-                        lines)
+                self.assertEqual(len(lines), 2, lines[:5])
+                self.assertTrue(lines[0].startswith(
+                    f"{name}:@{starts[first]}-{starts[lost[-1] + 1]}: {size} bytes dropped: "),
+                    lines)
                 self.assertEqual(lines[1], f"{name}: {len(kept)} records kept, 1 dropped "
                                            f"({size} bytes)")
 
@@ -783,6 +794,9 @@ class RepairMemoryTest(HouseTest):
     # one's peak: both are long enough to fill the chunks in flight, and
     # nothing else may grow.
     GROWTH = 16 << 20
+    # What repair may take beyond its start, as the build allows (the
+    # sanitizers' allocations take more).
+    LIMIT = int(os.environ.get("HOUSE_REPAIR_MEMORY_MIB", "64")) << 20
 
     @staticmethod
     def peak(arguments, cwd):
@@ -797,18 +811,22 @@ class RepairMemoryTest(HouseTest):
         return int(result.stdout) * 1024
 
     def test_repair_and_dry_run_take_no_more_memory_for_a_longer_file(self):
-        houses = b"".join(compact(house([(1, n), (2, n)])) + b"\n" for n in range(1000))
-        # One line broken in every thousand; and every other record refused,
-        # so that the lines saying what was dropped are many.
-        units = {"damaged": houses + b"{\n",
-                 "refused": compact(room(1, 2)) + b"\n" + compact(NEWER) + b"\n"}
-        for kind, unit in units.items():
+        houses = [house([(1, n), (2, n)]) for n in range(1000)]
+        # One line broken in every thousand; every other record refused, so
+        # that the lines saying what was dropped are many; records between
+        # MiBs of zeros, which begin no record.
+        units = {"damaged": ("jsonl", json_lines(houses) + b"{\n"),
+                 "refused": ("jsonl", json_lines([room(1, 2), NEWER])),
+                 "zeroed": ("cborseq", cbor_sequence(houses) + bytes(1 << 20))}
+        for kind, (form, unit) in units.items():
+            self.write("start." + form, unit[:len(unit) // 1000])
+            start = self.peak(["repair", "--jobs", "8", "start." + form], self.dir)
             for dry in ([], ["--dry-run"]):
                 with self.subTest(kind=kind, dry=dry):
                     peaks = []
                     for mebibytes in (16, 48):
                         data = unit * ((mebibytes << 20) // len(unit))
-                        path = self.write("log.jsonl", data)
+                        path = self.write("log." + form, data)
                         peaks.append(self.peak(["repair", "--jobs", "8", *dry, path.name],
                                                self.dir))
                         if dry:
@@ -816,6 +834,7 @@ class RepairMemoryTest(HouseTest):
                         else:
                             self.assertLess(path.stat().st_size, len(data))
                     self.assertLess(peaks[1] - peaks[0], self.GROWTH, peaks)
+                    self.assertLess(peaks[1] - start, self.LIMIT, (start, peaks))
 
 
 class ExitStatusTest(HouseTest):
