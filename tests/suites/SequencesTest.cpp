@@ -636,28 +636,58 @@ TEST(CborSequences, AnswerEachRecordOfAPipeBeforeItsWriterGoesOn)
 {
     const CRoom room(10, 20);
     const CDate date(1, 2, 3, 4, 5, 6);
+    // A room whose last head, its area's, takes three bytes.
+    const CRoom wide(10, 300);
     const std::string first = CborForm::Item(room);
     const std::string last = CborForm::Item(date);
-    {
-        SCOPED_TRACE("a string, which ends where the bytes written end");
+    const std::string cut = CborForm::Item(wide);
+    // Each record after the room is answered before the date after it is
+    // written; where it comes in parts, each is written once the reader has
+    // taken the bytes before it, so that the reader must measure the record
+    // on as its bytes come and answer as soon as it is whole, waiting for no
+    // byte past it.
+    struct PipeCase {
+        const char* name;
+        std::vector<PausingPipe::Part> parts;
+        Answer answer;
+    };
+    const std::vector<PipeCase> cases = {
+        {"a string, which ends where the bytes written end",
+         {{first + Bytes({0x62, 0x41, 0x42}), false}},
+         {nullptr, first.size(), "expected a house-object document, found the string \"AB\"",
+          true}},
+        {"an array of one array, which claims ten elements, its last five bytes apart",
+         {{first + Bytes({0x81, 0x8a, 0, 0, 0, 0, 0}), false}, {std::string(5, '\0'), false}},
+         {nullptr, first.size(), "expected a house-object document, found an array", true}},
+        {"an integer's head, then its argument",
+         {{first + Bytes({0x19}), false}, {Bytes({0x01, 0x00}), false}},
+         {nullptr, first.size(), "expected a house-object document, found 256", true}},
+        {"a room whose area's head comes in two parts",
+         {{first + cut.substr(0, cut.size() - 2), false}, {cut.substr(cut.size() - 2), false}},
+         {&wide, 0, "", true}},
+        {"a room whose area's last byte comes alone",
+         {{first + cut.substr(0, cut.size() - 1), false}, {cut.substr(cut.size() - 1), false}},
+         {&wide, 0, "", true}},
+        {"a room whose area, a byte, comes alone",
+         {{first + first.substr(0, first.size() - 1), false},
+          {first.substr(first.size() - 1), false}},
+         {&room, 0, "", true}},
+        {"an array in two indefinite arrays, then their breaks",
+         {{first + Bytes({0x9f, 0x9f, 0x81, 0x00}), false}, {Bytes({0xff, 0xff}), false}},
+         {nullptr, first.size(), "an indefinite length, which the format does not use", true}},
+        {"an array in two indefinite arrays, then its element and their breaks",
+         {{first + Bytes({0x9f, 0x9f, 0x81}), false}, {Bytes({0x00, 0xff, 0xff}), false}},
+         {nullptr, first.size(), "an indefinite length, which the format does not use", true}},
+        {"an indefinite map, its last value in two parts",
+         {{first + Bytes({0xbf, 0x61, 0x78, 0x19}), false}, {Bytes({0x01, 0x00, 0xff}), false}},
+         {nullptr, first.size(), "an indefinite length, which the format does not use", true}},
+    };
+    for (const PipeCase& pipeCase : cases) {
+        SCOPED_TRACE(pipeCase.name);
+        std::vector<PausingPipe::Part> parts = pipeCase.parts;
+        parts.push_back({last, true});
         ReadThroughPauses<CborForm>(
-            {{first + Bytes({0x62, 0x41, 0x42}), false}, {last, true}},
-            {{&room, 0, "", false},
-             {nullptr, first.size(), "expected a house-object document, found the string \"AB\"",
-              true},
-             {&date, 0, "", false}});
-    }
-    {
-        // Its last five bytes written once the reader has taken the rest:
-        // the record is refused as soon as they come.
-        SCOPED_TRACE("an array of one array, which claims ten elements");
-        ReadThroughPauses<CborForm>(
-            {{first + Bytes({0x81, 0x8a, 0, 0, 0, 0, 0}), false},
-             {std::string(5, '\0'), false},
-             {last, true}},
-            {{&room, 0, "", false},
-             {nullptr, first.size(), "expected a house-object document, found an array", true},
-             {&date, 0, "", false}});
+            std::move(parts), {{&room, 0, "", false}, pipeCase.answer, {&date, 0, "", false}});
     }
 }
 
