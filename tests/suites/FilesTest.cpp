@@ -3,6 +3,7 @@
 // program, and failures of the file system.
 #include "DocumentForms.h"
 #include "FileFixture.h"
+#include "PausingPipe.h"
 #include "TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ using file_fixture::Saved;
 using file_fixture::StartSaver;
 using file_fixture::StatusOf;
 using file_fixture::Unprivileged;
+using pausing_pipe::PausingPipe;
 using test_objects::EdgeObjects;
 using test_objects::NumberedHouse;
 
@@ -233,6 +235,91 @@ TEST_F(DocumentFiles, RefuseADeviceAtItsFirstBytes)
         const std::size_t readBefore = BytesReadSoFar();
         EXPECT_EQ(device.load(), device.message);
         EXPECT_LT(BytesReadSoFar() - readBefore, std::size_t{1} << 20U);
+    }
+}
+
+// A pipe whose first bytes come in parts, each written once the loader has
+// read those before it: a value is named whole, never as the part at hand,
+// and a value whose first bytes settle the refusal (a literal of five bytes,
+// a head of nine) is refused as soon as they have come, while the writer
+// still holds the pipe open.
+TEST_F(DocumentFiles, NameTheWholeValueOfAPipeThatComesInParts)
+{
+    const auto loadJson = [](const fs::path& path) {
+        return RefusalOf<CJsonError>([&path] { (void)LoadJsonFile(path); });
+    };
+    const auto loadCbor = [](const fs::path& path) {
+        return RefusalOf<CCborError>([&path] { (void)LoadCborFile(path); });
+    };
+    const std::string notADocument = " expected a house-object document, found ";
+    struct PipeCase {
+        const char* name;
+        std::function<std::string(const fs::path&)> load;
+        std::vector<std::string> parts;
+        // Whether the refusal comes before the writer closes the pipe.
+        bool early;
+        std::string message;
+    };
+    const std::vector<PipeCase> cases = {
+        {"false",
+         loadJson,
+         {"fals", "e"},
+         true,
+         "house JSON at \"\" (line 1, column 1):" + notADocument + "false"},
+        {"true after white space",
+         loadJson,
+         {" \n tru", "e"},
+         false,
+         "house JSON at \"\" (line 2, column 2):" + notADocument + "true"},
+        {"null after a byte order mark",
+         loadJson,
+         {"\xEF\xBB\xBFnul", "l"},
+         false,
+         "house JSON at \"\" (line 1, column 2):" + notADocument + "null"},
+        {"a string",
+         loadJson,
+         {"\"abcdef", "ghi\""},
+         false,
+         "house JSON at \"\" (line 1, column 1):" + notADocument + "the string \"abcdefghi\""},
+        {"a negative number",
+         loadJson,
+         {"-1234", "5"},
+         false,
+         "house JSON at \"\" (line 1, column 1):" + notADocument + "-12345"},
+        {"a number",
+         loadJson,
+         {"12345", "6"},
+         false,
+         "house JSON at \"\" (line 1, column 1):" + notADocument + "123456"},
+        {"a head of nine bytes",
+         loadCbor,
+         {"\x1b", std::string("\0\0\0\x01\0\0\0", 7), std::string(1, '\0')},
+         true,
+         "house CBOR at \"\" (byte 0):" + notADocument + "4294967296"},
+        {"a head of three bytes",
+         loadCbor,
+         {"\x19", std::string("\x01\0", 2)},
+         false,
+         "house CBOR at \"\" (byte 0):" + notADocument + "256"},
+    };
+    for (const PipeCase& pipeCase : cases) {
+        SCOPED_TRACE(pipeCase.name);
+        const fs::path path = Folder() / "pipe";
+        std::vector<PausingPipe::Part> parts;
+        for (const std::string& part : pipeCase.parts) {
+            parts.push_back({part, false});
+        }
+        if (pipeCase.early) {
+            parts.push_back({"", true});
+        }
+        {
+            PausingPipe pipe(path, std::move(parts));
+            EXPECT_EQ(pipeCase.load(path), pipeCase.message);
+            if (pipeCase.early) {
+                EXPECT_TRUE(pipe.Answered()) << "refused only once the writer closed the pipe";
+            }
+        }
+        fs::remove(path);
     }
 }
 

@@ -2,29 +2,22 @@
 // the stream comes, and bad records among good ones, named by their line or
 // offset and passed over where their end is known.
 #include "DocumentForms.h"
+#include "PausingPipe.h"
 #include "TestObjects.h"
 
 #include "model/files/StreamBlocks.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -35,6 +28,7 @@ using document_forms::CborForm;
 using document_forms::InBothForms;
 using document_forms::JsonForm;
 using document_forms::TrickleBuffer;
+using pausing_pipe::PausingPipe;
 using test_objects::EdgeObjects;
 
 TEST(DocumentSequences, GiveBackEveryObjectInTurnHoweverTheStreamComes)
@@ -441,144 +435,6 @@ TEST(CborSequences, PassOverAWellFormedRecordOfAnyShape)
         ReadAroundBadRecord<CborForm>(bad, "in the record at byte " + std::to_string(room));
     }
 }
-
-// A pipe read through a stream as a program reads its standard input: each
-// read takes what read(2) gives, and nothing is ever said to be ready. A
-// thread writes the parts in turn, then closes its end.
-class PausingPipe {
-public:
-    // Bytes written once the reader has taken all those before them or,
-    // after a pause, once the test has had its answer.
-    struct Part {
-        std::string bytes;
-        bool afterAnswer;
-    };
-
-    explicit PausingPipe(std::vector<Part> parts) : m_parts(std::move(parts))
-    {
-        std::array<int, 2> ends{};
-        if (pipe(ends.data()) != 0) {
-            throw std::system_error(errno, std::generic_category(), "pipe");
-        }
-        m_nReadEnd = ends[0];
-        m_nWriteEnd = ends[1];
-        m_writer = std::thread([this] { Write(); });
-    }
-    PausingPipe(const PausingPipe&) = delete;
-    PausingPipe& operator=(const PausingPipe&) = delete;
-    ~PausingPipe()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_bStopped = true;
-        }
-        m_changed.notify_all();
-        m_writer.join();
-        close(m_nReadEnd);
-    }
-
-    std::istream& Stream() noexcept { return m_stream; }
-
-    // Ends the writer's pause, the test having its answer: whether the
-    // writer was still in it, and had not gone on when its patience ran out.
-    bool Answered()
-    {
-        bool waiting = false;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            waiting = m_nPausesEnded == m_nAnswers;
-            ++m_nAnswers;
-        }
-        m_changed.notify_all();
-        return waiting;
-    }
-
-private:
-    // Far longer than any reader takes, so that only a reader that waits for
-    // the writer's next part sees it run out.
-    static constexpr std::chrono::seconds patience{20};
-
-    class Buffer : public std::streambuf {
-    public:
-        explicit Buffer(PausingPipe& pipe) noexcept : m_pipe(pipe) {}
-
-    protected:
-        int_type underflow() override
-        {
-            ssize_t got = 0;
-            do {
-                got = read(m_pipe.m_nReadEnd, m_block.data(), m_block.size());
-            } while (got < 0 && errno == EINTR);
-            if (got <= 0) {
-                return traits_type::eof();
-            }
-            m_pipe.Took(static_cast<std::size_t>(got));
-            setg(m_block.data(), m_block.data(), std::next(m_block.data(), got));
-            return traits_type::to_int_type(m_block.front());
-        }
-        std::streamsize showmanyc() override { return 0; }
-
-    private:
-        PausingPipe& m_pipe;
-        std::array<char, 4096> m_block{};
-    };
-
-    void Took(std::size_t count)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_nTaken += count;
-        }
-        m_changed.notify_all();
-    }
-
-    void Write()
-    {
-        std::size_t written = 0;
-        std::size_t pauses = 0;
-        for (const Part& part : m_parts) {
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                const std::size_t pause = pauses + 1;
-                m_changed.wait_for(lock, patience, [&] {
-                    return m_bStopped ||
-                           (part.afterAnswer ? m_nAnswers >= pause : m_nTaken >= written);
-                });
-                if (m_bStopped) {
-                    break;
-                }
-                if (part.afterAnswer) {
-                    m_nPausesEnded = pauses = pause;
-                }
-            }
-            // Each part is far less than a pipe holds: written at once, and
-            // whole before the reader sees any of it.
-            std::size_t at = 0;
-            while (at < part.bytes.size()) {
-                const ssize_t put = write(m_nWriteEnd, &part.bytes.at(at), part.bytes.size() - at);
-                if (put < 0 && errno != EINTR) {
-                    break;
-                }
-                at += put < 0 ? 0 : static_cast<std::size_t>(put);
-            }
-            written += part.bytes.size();
-        }
-        close(m_nWriteEnd);
-    }
-
-    std::vector<Part> m_parts;
-    int m_nReadEnd = -1;
-    int m_nWriteEnd = -1;
-    Buffer m_buffer{*this};
-    std::istream m_stream{&m_buffer};
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::size_t m_nTaken = 0;
-    std::size_t m_nAnswers = 0;
-    std::size_t m_nPausesEnded = 0;
-    bool m_bStopped = false;
-    std::thread m_writer;
-};
 
 // What a reader's Next() gives for a record: its object, or else a refusal
 // at an offset in these words; and whether the writer pauses after the
