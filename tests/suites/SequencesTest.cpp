@@ -66,6 +66,77 @@ TEST(DocumentSequences, GiveBackEveryObjectInTurnHoweverTheStreamComes)
     });
 }
 
+// A copy of a reader that has read two records goes on with the third, from
+// the bytes read ahead, with the records' places counted on: a refused
+// record's, in its words too, and the next one's. The reader copied from
+// stays where it was.
+TEST(DocumentSequences, GoOnInACopyFromWhereItsReaderHasCome)
+{
+    InBothForms([](auto form) {
+        using Form = decltype(form);
+        constexpr bool json = std::is_same_v<Form, JsonForm>;
+        const CRoom room(10, 20);
+        const CDate date(1, 2, 3, 4, 5, 6);
+        const CCashOffice office(11, 21, 3);
+        const std::string first = Form::Item(room);
+        const std::string second = Form::Item(date);
+        // A document with a key the format has not, which both forms pass over.
+        const std::string unknownKey = json ? "{\"x\":1}\n" : "\xa1\x61x\x01";
+        const std::uint64_t third = first.size() + second.size();
+        const std::uint64_t fourth = third + unknownKey.size();
+        std::istringstream stream(first + second + unknownKey + Form::Item(office));
+        typename Form::SequenceReader reader(stream);
+        ASSERT_TRUE(reader.Next()->IsEqual(&room));
+        ASSERT_TRUE(reader.Next()->IsEqual(&date));
+        typename Form::SequenceReader copy(reader);
+        const auto expectRecordAt = [](const auto& at, std::uint64_t offset, std::uint64_t line) {
+            EXPECT_EQ(at.Offset(), offset);
+            if constexpr (json) {
+                EXPECT_EQ(at.Line(), line);
+            }
+        };
+        expectRecordAt(copy, first.size(), 2);
+        try {
+            (void)copy.Next();
+            ADD_FAILURE() << "the record with an unknown key was read";
+        } catch (const typename Form::Error& error) {
+            EXPECT_EQ(error.Offset(), third + 1);
+            EXPECT_EQ(std::string(error.what()),
+                      json ? "house JSON at \"\" (line 3, column 2): a house-object document has "
+                             "no key \"x\""
+                           : "house CBOR at \"\" (byte " + std::to_string(third + 1) +
+                                 ", in the record at byte " + std::to_string(third) +
+                                 "): a house-object document has no key \"x\"");
+        }
+        expectRecordAt(copy, third, 3);
+        const std::unique_ptr<CBasicClass> read = copy.Next();
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(read->IsEqual(&office));
+        expectRecordAt(copy, fourth, 4);
+        EXPECT_EQ(copy.Next(), nullptr);
+        expectRecordAt(reader, first.size(), 2);
+    });
+}
+
+// A copy of a sequence's reader that has ended at a record whose end cannot
+// be known ends there too, though bytes follow: it gives null, and so does
+// the reader copied from.
+TEST(CborSequences, GiveNothingMoreFromACopyOfAReaderThatHasEnded)
+{
+    const std::string room = CborForm::Item(CRoom(10, 20));
+    std::istringstream stream(room + "\xff" + room);
+    CCborSequenceReader reader(stream);
+    ASSERT_NE(reader.Next(), nullptr);
+    EXPECT_THROW((void)reader.Next(), CCborError);
+    CCborSequenceReader copy(reader);
+    EXPECT_EQ(copy.Offset(), room.size());
+    std::unique_ptr<CBasicClass> read;
+    EXPECT_NO_THROW(read = copy.Next());
+    EXPECT_EQ(read, nullptr);
+    EXPECT_NO_THROW(read = reader.Next());
+    EXPECT_EQ(read, nullptr);
+}
+
 // A sequence with a bad record between two good ones: what the reader says of
 // it, and whether it goes on past it.
 struct BadRecord {
