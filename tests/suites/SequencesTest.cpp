@@ -145,7 +145,10 @@ struct BadRecord {
     // Where in the record the refusal is, and its words.
     std::size_t at;
     const char* problem;
-    // Whether a good record follows it, and whether the reader reads it.
+    // Whether a good record follows it, and whether the reader goes on past
+    // it: reads the record after it, where one follows, and in a CBOR
+    // sequence, whose reader finds where the record ends, does not say that
+    // the rest of the stream is not read.
     bool followed;
     bool goesOn;
 };
@@ -177,6 +180,13 @@ void ReadAroundBadRecord(const BadRecord& bad, const std::string& placeOfRecord)
         const std::string message = error.what();
         EXPECT_NE(message.find(placeOfRecord), std::string::npos) << message;
         EXPECT_NE(message.find(bad.problem), std::string::npos) << message;
+        if constexpr (std::is_same_v<Form, CborForm>) {
+            const std::string last = "; the rest of the stream is not read";
+            const bool saysLast =
+                message.size() > last.size() &&
+                message.compare(message.size() - last.size(), last.size(), last) == 0;
+            EXPECT_EQ(saysLast, !bad.goesOn) << message;
+        }
     }
     expectRecordAt(first.size(), 2);
     // A refusal past the bad record fails the test within the record's trace.
@@ -355,6 +365,18 @@ TEST(CborSequences, NameTheOffsetOfABadRecordAndGoOnPastItWhereItsEndIsKnown)
         {"a reserved head", "\x1c", 0, "a head of reserved additional information", true, false},
         {"a cut last item", room.substr(0, 20), 20, "the bytes end where a value begins", false,
          false},
+        // Whole, and the stream's last: refused as any other record, the end
+        // of each found where the stream ends.
+        {"an integer of three bytes, last", std::string("\x19\x01\x00", 3), 0,
+         "expected a house-object document, found 256", false, true},
+        {"a string, last", "\x62\x41\x42", 0,
+         "expected a house-object document, found the string \"AB\"", false, true},
+        {"an array of two, last", "\x82\x01\x02", 0,
+         "expected a house-object document, found an array", false, true},
+        {"a map with an unknown key, last", "\xa1\x61x\x01", 1,
+         "a house-object document has no key \"x\"", false, true},
+        {"an indefinite array, last", "\x9f\x01\xff", 0,
+         "an indefinite length, which the format does not use", false, true},
     };
     for (const BadRecord& bad : records) {
         ReadAroundBadRecord<CborForm>(bad, "in the record at byte " + std::to_string(room.size()));
@@ -397,6 +419,17 @@ TEST(CborSequences, EndAtARecordWhoseEndCannotBeKnown)
          "read",
          true, false},
         {"a byte string's chunk in a text string", Bytes({0x7f, 0x41, 0x00, 0xff}), 0,
+         "an indefinite length, which the format does not use; the rest of the stream is not "
+         "read",
+         true, false},
+        // A break where the definite array inside an indefinite one still
+        // needs its element, and one where an indefinite map has a key and
+        // no value.
+        {"a break inside a definite array", Bytes({0x9f, 0x81, 0xff}), 0,
+         "an indefinite length, which the format does not use; the rest of the stream is not "
+         "read",
+         true, false},
+        {"an indefinite map with a key and no value", Bytes({0xbf, 0x01, 0xff}), 0,
          "an indefinite length, which the format does not use; the rest of the stream is not "
          "read",
          true, false},
