@@ -344,13 +344,17 @@ TEST(CborSequences, TakeAnItemOfExactlyTheLimitAndRefuseAByteMore)
     // blocks a reader reads around an item: a byte string, head and all as
     // long as the item is meant to be, of the limit, refused for what it is
     // and passed over to the rooms; a byte longer, refused for its length,
-    // the sequence's last refusal, and nothing after it read.
+    // the sequence's last refusal, and nothing after it read. So is an
+    // indefinite array of byte strings of a block, after a room, longer than
+    // the limit by less than a reader's blocks: measured as its strings come.
     const CRoom room(10, 20);
     const std::string after = CborForm::Item(room);
     const std::size_t rooms = 4 * blockSize / after.size();
     const auto byteString = [](std::size_t length) -> std::vector<MadeBytes::Piece> {
         return {{HeadOfFourBytes(2, length - 5)}, MadeBytes::Run('\0', length - 5)};
     };
+    const std::string blockString = HeadOfFourBytes(2, blockSize) + std::string(blockSize, '\0');
+    const std::size_t strings = limit / blockString.size() + 1;
     const auto pastTheLimit = [](std::size_t record) {
         return "house CBOR at byte " + std::to_string(record + limit) + ", in the record at byte " +
                std::to_string(record) +
@@ -370,7 +374,13 @@ TEST(CborSequences, TakeAnItemOfExactlyTheLimitAndRefuseAByteMore)
          "found a byte string",
          true},
         {"a byte string a byte longer", "", byteString(limit + 1), pastTheLimit(0), false},
+        {"an indefinite array of byte strings, after a room",
+         after,
+         {{"\x9f"}, {blockString, strings}, {"\xff"}},
+         pastTheLimit(after.size()),
+         false},
     };
+    ASSERT_LT(1 + strings * blockString.size() + 1, limit + 2 * blockSize);
     for (const LongItem& item : items) {
         SCOPED_TRACE(item.name);
         std::vector<MadeBytes::Piece> pieces = item.pieces;
