@@ -41,6 +41,7 @@ using file_fixture::InChild;
 using file_fixture::ModeOf;
 using file_fixture::RunSaver;
 using file_fixture::Saved;
+using file_fixture::StartProgram;
 using file_fixture::StartSaver;
 using file_fixture::StatusOf;
 using file_fixture::Unprivileged;
@@ -212,6 +213,80 @@ TEST_F(DocumentFiles, ReadStandardInputSyncedWithStdioInBlocks)
             return records == 10 && fewCalls(ReadsSoFar("syscr") - before, many.size());
         })) << "many documents";
     });
+}
+
+// Runs house_standard_input with a pipe of `input` for its standard input,
+// written whole before it starts: gives its status and what it printed.
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+ProgramRun ReadFromAPipe(const std::string& reader, const std::string& input)
+{
+    std::array<int, 2> in{};
+    std::array<int, 2> out{};
+    ProgramRun run;
+    if (pipe(in.data()) != 0 || pipe(out.data()) != 0) {
+        ADD_FAILURE() << "no pipes";
+        return run;
+    }
+    // Far less than a pipe holds, so that the write ends at once.
+    EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(in[1]);
+    const pid_t child =
+        StartProgram(HOUSE_STANDARD_INPUT_PROGRAM, {reader}, {}, STDERR_FILENO, in[0], out[1]);
+    close(in[0]);
+    close(out[1]);
+    std::array<char, 256> bytes{};
+    for (ssize_t got = 0; (got = read(out[0], bytes.data(), bytes.size())) > 0;) {
+        run.output.append(bytes.data(), static_cast<std::size_t>(got));
+    }
+    close(out[0]);
+    run.status = StatusOf(child);
+    return run;
+}
+
+// From a pipe, stdio reads a page at a time, and std::cin, synced with it,
+// says nothing of what it holds: the readers take what stdio has read ahead
+// in one read of std::cin, not a byte a call, and so make a read or two for
+// each page of the pipe.
+TEST(DocumentStreams, ReadStandardInputFromAPipeInWhatStdioHasReadAhead)
+{
+    std::string lines;
+    std::string items;
+    for (int32_t number = 0; number < 600; ++number) {
+        lines += document_forms::JsonForm::Item(CRoom(number, 20));
+        items += document_forms::CborForm::Item(CRoom(number, 20));
+    }
+    const CHouse house = NumberedHouse(2000, 1);
+    struct PipeCase {
+        const char* reader;
+        std::string input;
+        std::size_t objects;
+    };
+    const std::vector<PipeCase> cases = {
+        {"json", ToJson(house), 1},
+        {"cbor", document_forms::CborForm::Bytes(house), 1},
+        {"json-lines", lines, 600},
+        {"cbor-sequence", items, 600},
+    };
+    for (const PipeCase& pipeCase : cases) {
+        SCOPED_TRACE(pipeCase.reader);
+        ASSERT_GT(pipeCase.input.size(), std::size_t{16} << 10U);
+        ASSERT_LT(pipeCase.input.size(), std::size_t{60} << 10U);
+        const ProgramRun run = ReadFromAPipe(pipeCase.reader, pipeCase.input);
+        EXPECT_EQ(run.status, 0);
+        const std::string objects = std::to_string(pipeCase.objects) + " objects in ";
+        ASSERT_EQ(run.output.substr(0, objects.size()), objects) << run.output;
+        const std::size_t reads = std::stoul(run.output.substr(objects.size()));
+        // libc++'s std::cin hands out a character a call and says nothing of
+        // what stdio holds: there it is read at stdio's pace.
+#if defined(__GLIBCXX__)
+        EXPECT_LE(reads, pipeCase.input.size() / 1024 + 8) << run.output;
+#else
+        EXPECT_GT(reads, 0U);
+#endif
+    }
 }
 
 // A device that never ends, whose first byte is no document, is refused there
