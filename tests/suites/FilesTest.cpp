@@ -18,20 +18,27 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using document_forms::InBothForms;
+using document_forms::JsonForm;
 using document_forms::RefusalOf;
 using file_fixture::Calls;
 using file_fixture::CallsOf;
@@ -84,6 +91,134 @@ TEST(DocumentStreams, RefuseWhatTheReaderInMemoryRefuses)
         std::istringstream failed(room);
         failed.setstate(std::ios_base::failbit);
         EXPECT_THROW((void)Form::Read(failed), std::ios_base::failure);
+    });
+}
+
+// A document's members, each key with the bytes of its value, put together
+// as either form writes them.
+using Members = std::vector<std::pair<std::string, std::string>>;
+
+struct JsonMembers {
+    static std::string Text(const std::string& text) { return '"' + text + '"'; }
+    static std::string Integer(unsigned number) { return std::to_string(number); }
+    static std::string Object(const Members& members)
+    {
+        std::string object = "{";
+        for (const auto& [key, value] : members) {
+            object += (object.size() > 1 ? "," : "") + Text(key) + ":" + value;
+        }
+        return object + "}";
+    }
+    // A byte that no document is followed by.
+    static std::string Stray() { return "x"; }
+};
+
+// Heads of one byte: the format's texts and these numbers are short.
+struct CborMembers {
+    static std::string Head(unsigned major, std::size_t argument)
+    {
+        return std::string(1, static_cast<char>(major << 5U | argument));
+    }
+    static std::string Text(const std::string& text) { return Head(3, text.size()) + text; }
+    static std::string Integer(unsigned number) { return Head(0, number); }
+    static std::string Object(const Members& members)
+    {
+        std::string object = Head(5, members.size());
+        for (const auto& [key, value] : members) {
+            object += Text(key) + value;
+        }
+        return object;
+    }
+    static std::string Stray() { return std::string(1, '\0'); }
+};
+
+// A room's document with the keys of its envelope and of its object in the
+// orders given.
+template <typename Build>
+std::string RoomDocument(const std::vector<std::string>& envelope,
+                         const std::vector<std::string>& object)
+{
+    const std::map<std::string, std::string> values = {{"format", Build::Text("house-object")},
+                                                       {"version", Build::Integer(1)},
+                                                       {"class", Build::Text("CRoom")},
+                                                       {"number", Build::Integer(10)},
+                                                       {"area", Build::Integer(20)}};
+    Members members;
+    for (const std::string& key : object) {
+        members.emplace_back(key, values.at(key));
+    }
+    const std::string room = Build::Object(members);
+    members.clear();
+    for (const std::string& key : envelope) {
+        members.emplace_back(key, key == "object" ? room : values.at(key));
+    }
+    return Build::Object(members);
+}
+
+// A document is read the same whatever the order of its keys (its class
+// before its object), the quick way where they are in its writer's order and
+// member by member where they are not: and whichever way it was read, a byte
+// after it, or another document, is refused where the document ends, by the
+// readers of one document in memory and in a stream, and by JSON Lines on
+// one line. A CBOR sequence reads each document, the next one beginning
+// where the one before it ends.
+TEST(DocumentStreams, RefuseBytesAfterADocumentWhateverTheOrderOfItsKeys)
+{
+    const CRoom room(10, 20);
+    const std::vector<std::vector<std::string>> envelopes = {
+        {"format", "version", "class", "object"}, {"class", "format", "object", "version"}};
+    const std::vector<std::vector<std::string>> objects = {{"number", "area"}, {"area", "number"}};
+    InBothForms([&](auto form) {
+        using Form = decltype(form);
+        constexpr bool json = std::is_same_v<Form, JsonForm>;
+        using Build = std::conditional_t<json, JsonMembers, CborMembers>;
+        bool asWritten = false;
+        for (const auto& envelope : envelopes) {
+            for (const auto& object : objects) {
+                const std::string document = RoomDocument<Build>(envelope, object);
+                SCOPED_TRACE(envelope.front() + " first, " + object.front() + " first");
+                asWritten = asWritten || document == Form::Bytes(room);
+                const std::unique_ptr<CBasicClass> alone = Form::FromBytes(document);
+                ASSERT_NE(alone, nullptr);
+                EXPECT_TRUE(alone->IsEqual(&room));
+                for (const std::string& after : {Build::Stray(), document}) {
+                    const std::string bytes = document + after;
+                    const std::string at = std::to_string(document.size());
+                    const std::string refusal =
+                        json ? "house JSON at byte " + at + " (line 1, column " +
+                                   std::to_string(document.size() + 1) +
+                                   "), in \"\": syntax error, expected the end of the text after "
+                                   "the document, found '" +
+                                   after.front() + "'"
+                             : "house CBOR at byte " + at +
+                                   ", in \"\": more bytes after the "
+                                   "document";
+                    using Error = typename Form::Error;
+                    EXPECT_EQ(RefusalOf<Error>([&bytes] { (void)Form::FromBytes(bytes); }),
+                              refusal);
+                    std::istringstream stream(bytes);
+                    EXPECT_EQ(RefusalOf<Error>([&stream] { (void)Form::Read(stream); }), refusal);
+                    if constexpr (json) {
+                        std::istringstream lines(bytes + "\n");
+                        CJsonLinesReader reader(lines);
+                        EXPECT_EQ(RefusalOf<Error>([&reader] { (void)reader.Next(); }), refusal);
+                    }
+                }
+                if constexpr (!json) {
+                    std::istringstream items(document + document);
+                    CCborSequenceReader reader(items);
+                    for (const std::uint64_t offset : {std::size_t{0}, document.size()}) {
+                        const std::unique_ptr<CBasicClass> read = reader.Next();
+                        ASSERT_NE(read, nullptr);
+                        EXPECT_TRUE(read->IsEqual(&room));
+                        EXPECT_EQ(reader.Offset(), offset);
+                    }
+                    EXPECT_EQ(reader.Next(), nullptr);
+                }
+            }
+        }
+        // One of the orders is the writer's, which the quick way reads.
+        EXPECT_TRUE(asWritten);
     });
 }
 
