@@ -10,6 +10,7 @@ import json
 import os
 import pathlib
 import re
+import shlex
 import signal
 import stat
 import subprocess
@@ -79,6 +80,18 @@ def line_and_column(text, offset):
     return line, len(before[start:].decode()) + 1
 
 
+def refusal_places(stderr, name):
+    """The places of the refusals of file `name` that stderr reports, in order:
+    "LINE:COLUMN" or "@BYTE"."""
+    pattern = re.compile(r"^%s:(\d+:\d+|@\d+): " % re.escape(name))
+    return [m.group(1) for m in map(pattern.match, stderr.decode().splitlines()) if m]
+
+
+def tagged(doc, number=55799):
+    """The document as one CBOR item under a tag, which the readers refuse."""
+    return cbor2.dumps(cbor2.CBORTag(number, doc), canonical=True)
+
+
 class HouseTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -139,9 +152,9 @@ class CheckTest(HouseTest):
         for name, data in files.items():
             with self.subTest(name=name):
                 self.write(name, data)
-                count = 1 if name.startswith("house") else 4
+                summary = "1 object" if name.startswith("house") else "4 objects"
                 self.assert_ran(self.run_house("check", name), 0,
-                                [f"{count} objects, 0 refused"], b"")
+                                [f"{summary}, 0 refused"], b"")
 
     def test_refusals_say_where_in_the_file(self):
         for form in ("json", "jsonl", "cbor", "cborseq"):
@@ -169,9 +182,9 @@ class CheckTest(HouseTest):
                 self.write("cut." + form, cut)
                 result = self.run_house("check", "cut." + form)
                 lines = result.stderr.decode().splitlines()
-                accepted = 1 if form in ("jsonl", "cborseq") else 0
+                accepted = "1 object" if form in ("jsonl", "cborseq") else "0 objects"
                 self.assert_ran(result, 1)
-                self.assertEqual(lines[-1], f"{accepted} objects, 1 refused")
+                self.assertEqual(lines[-1], f"{accepted}, 1 refused")
                 self.assertEqual(len(lines), 2)
                 if form.startswith("json"):
                     line, column = line_and_column(cut, len(cut))
@@ -186,6 +199,7 @@ class CheckTest(HouseTest):
         self.write("mixed.jsonl", text)
         lines = text.split(b"\n")
         cases = {"CRoom": [2, 3], "CCashOffice": [1, 3], "CHouse": [1, 2], "CDate": [1, 2, 3]}
+        summaries = {2: "1 object, 2 refused", 3: "0 objects, 3 refused"}
         for name, refused in cases.items():
             with self.subTest(class_name=name):
                 result = self.run_house("check", "--as", name, "mixed.jsonl")
@@ -196,14 +210,46 @@ class CheckTest(HouseTest):
                     column = lines[line - 1].index(b'"class":"') + len(b'"class":') + 1
                     places.append(f"mixed.jsonl:{line}:{column}: at \"/class\": ")
                 self.assertEqual([s[:len(p)] for s, p in zip(stderr, places)], places)
-                self.assertEqual(stderr[-1], f"{3 - len(refused)} objects, {len(refused)} refused")
+                self.assertEqual(stderr[-1], summaries[len(refused)])
 
     def test_every_file_is_checked(self):
         self.write("a.jsonl", json_lines([room(1, 2)]))
         self.write("b.cbor", cbor(NEWER))
         result = self.run_house("check", "a.jsonl", "b.cbor")
         self.assert_ran(result, 1)
-        self.assertEqual(result.stderr.decode().splitlines()[-1], "1 objects, 1 refused")
+        self.assertEqual(result.stderr.decode().splitlines()[-1], "1 object, 1 refused")
+
+    def test_from_names_the_form_whatever_the_extension(self):
+        docs = [room(10, 20), room(11, 21)]
+        text = ["Room no. 10 covers an area of 20 square feet.\n",
+                "Room no. 11 covers an area of 21 square feet.\n"]
+        # Each file named as another form than the one it holds.
+        cases = [("rooms.json", "jsonl", json_lines(docs), 2),
+                 ("rooms.jsonl", "cborseq", cbor_sequence(docs), 2),
+                 ("room.cborseq", "json", json.dumps(docs[0], indent=2).encode(), 1),
+                 ("room.json", "cbor", cbor(docs[0]), 1)]
+        for name, form, data, count in cases:
+            with self.subTest(name=name, form=form):
+                self.write(name, data)
+                self.assert_ran(self.run_house("check", "--from", form, name), 0)
+                self.assert_ran(self.run_house("show", "--from", form, name), 0,
+                                stdout="".join(text[:count]).encode())
+
+    def test_a_column_counts_each_character_once(self):
+        # A raw tab in a string is refused where it stands, past characters of
+        # two, three and four bytes.
+        lines = ['{"format":"h\u00fc\t"}', '{"format":"\u20ac\u20ac\u20ac\t"}',
+                 '{"\U0001f600\t":1}']
+        files = {"chars.jsonl": "".join(line + "\n" for line in lines).encode(),
+                 "chars.json": '{\n  "format": "h\u00fc\u20ac\U0001f600\t"\n}\n'.encode()}
+        for name, data in files.items():
+            with self.subTest(name=name):
+                self.write(name, data)
+                places = ["%d:%d" % line_and_column(data, tab.start())
+                          for tab in re.finditer(b"\t", data)]
+                result = self.run_house("check", name)
+                self.assert_ran(result, 1)
+                self.assertEqual(refusal_places(result.stderr, name), places)
 
 
 class ShowTest(HouseTest):
@@ -297,6 +343,23 @@ class ConvertTest(HouseTest):
         self.assertEqual(out.read_bytes(), cbor_sequence([room(10, 20), house([(1, 10)])]))
         self.assertEqual(stat.S_IMODE(out.stat().st_mode), 0o640)
 
+    def test_from_and_to_name_the_forms_whatever_the_extensions(self):
+        one = self.DOCS[1]
+        # The arguments, what IN holds, and what OUT is to hold.
+        cases = [(["--from", "cborseq", "in.jsonl", "out.cborseq"], cbor_sequence(self.DOCS),
+                  cbor_sequence(self.DOCS)),
+                 (["--to", "cborseq", "in.jsonl", "out.json"], json_lines(self.DOCS),
+                  cbor_sequence(self.DOCS)),
+                 (["--from", "json", "--to", "cbor", "in.cborseq", "out.jsonl"], compact(one),
+                  cbor(one)),
+                 (["--from", "cbor", "--to", "jsonl", "in.json", "out.cbor"], cbor(one),
+                  json_lines([one]))]
+        for arguments, data, written in cases:
+            with self.subTest(arguments=arguments):
+                self.write(arguments[-2], data)
+                self.assert_ran(self.run_house("convert", *arguments), 0, stdout=b"")
+                self.assertEqual((self.dir / arguments[-1]).read_bytes(), written)
+
 
 class RepairTest(HouseTest):
     GOOD = [room(n, 10 * n) for n in range(1, 6)] + [house([(1, 10), (2, 20)])]
@@ -375,6 +438,32 @@ class RepairTest(HouseTest):
         self.write("house.json", compact(house([])))
         self.assert_ran(self.run_house("repair", "house.json"), 2)
 
+    def test_from_names_the_form_whatever_the_extension(self):
+        good = self.records("jsonl")
+        path = self.write("log.cborseq", b"".join(good[:3]) + compact(NEWER) + b"\n" +
+                          b"".join(good[3:]))
+        self.assert_ran(self.run_house("repair", "--from", "jsonl", path.name), 1)
+        self.assertEqual(path.read_bytes(), b"".join(good))
+
+    def test_none_kept_is_said_0_records(self):
+        cases = [("empty.jsonl", b"", []), ("empty.cborseq", b"", []),
+                 ("bad.jsonl", compact(NEWER) + b"\n{\"format\"\n", []),
+                 ("bad.cborseq", cbor(NEWER), ["--dry-run"])]
+        for name, data, options in cases:
+            with self.subTest(name=name, options=options):
+                self.write(name, data)
+                result = self.run_house("repair", *options, name)
+                self.assertRegex(result.stderr.decode(), r"(?<!\d)0 records(?!\w)")
+
+    def test_standard_input_is_not_mended(self):
+        for form, bad in (("jsonl", compact(NEWER) + b"\n"), ("cborseq", cbor(NEWER))):
+            with self.subTest(form=form):
+                data = b"".join(self.records(form)) + bad
+                result = self.run_house("repair", "--from", form, "-", stdin=data)
+                self.assert_ran(result, 2)
+                self.assertNotEqual(result.stderr, b"")
+                self.assertEqual(list(self.dir.iterdir()), [])
+
 
 class ExitStatusTest(HouseTest):
     def test_wrong_command_lines(self):
@@ -420,13 +509,13 @@ class ExitStatusTest(HouseTest):
                                     stderr=subprocess.PIPE, cwd=self.dir)
         self.assertEqual(result.returncode, 2)
         self.assertIn(b"standard output", result.stderr)
-        # A reader that stops reading: the writes that follow fail.
+        # A reader that stops reading: the command ends there, and quietly.
         process = subprocess.Popen([HOUSE, "show", "--json", "many.jsonl"],
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.dir)
         process.stdout.read(10)
         process.stdout.close()
         self.assertEqual(process.wait(), 2)
-        self.assertIn(b"standard output", process.stderr.read())
+        self.assertEqual(process.stderr.read(), b"")
         process.stderr.close()
         # No standard output at all.
         result = subprocess.run([HOUSE, "stats", "many.jsonl"], stdout=subprocess.DEVNULL,
@@ -456,13 +545,80 @@ class StatsTest(HouseTest):
         result = self.run_house("stats", "bad.cborseq")
         self.assert_ran(result, 1, stdout=(
             "CRoom: 1\nCHouse: 1\n  rooms: least 1, most 1, total 1\n"
-            "  founded: earliest 01.01.2000 - 00:00:00, latest 01.01.2000 - 00:00:00\n").encode())
+            "  founded: earliest 01.01.2000 - 00:00:00, latest 01.01.2000 - 00:00:00\n"
+            "refused: 1\n").encode())
         self.assertTrue(result.stderr.decode().startswith(f"bad.cborseq:{place}: "))
+
+
+MIB = 1 << 20
+
+
+def spread(good, bad):
+    """The record `good` repeated, with each of `bad` (a record, the index of
+    its refused byte, and how many MiB into the file it goes) put in at the
+    first record's end past its place, and a MiB and a half of `good` after
+    the last. Gives the bytes, each bad record's offset, the good records
+    before each, and the good records in all."""
+    parts, offsets, before = [], [], []
+    size = count = 0
+    for record, _, place in bad:
+        repeats = (int(place * MIB) - size) // len(good) + 1
+        parts += [good * repeats, record]
+        count += repeats
+        offsets.append(size + repeats * len(good))
+        before.append(count)
+        size = offsets[-1] + len(record)
+    tail = 3 * MIB // 2 // len(good)
+    parts.append(good * tail)
+    return b"".join(parts), offsets, before, count + tail
 
 
 class JobsTest(HouseTest):
     """Ten MiB of JSON Lines and seven of CBOR, so that the records are read in
-    many chunks of 1 MiB, with refused records in many places."""
+    many chunks of 1 MiB, with refused records in many places; and files of
+    some five MiB, written once, whose refused records' places are known."""
+
+    # A house per line, and refused lines from the second chunk on: past
+    # characters of two, three and four bytes, and of a newer version.
+    LINE = compact(house([(r, r) for r in range(1, 10)])) + b"\n"
+    WIDE = '{"format":"h\u00fc\u20ac\U0001f600\t"}\n'.encode()
+    NEWER_LINE = compact(NEWER) + b"\n"
+    TWO = NEWER_LINE.index(b'"version":') + len(b'"version":')
+    TAB = WIDE.index(b"\t")
+    LINES = [(WIDE, TAB, 1.4), (NEWER_LINE, TWO, 1.7), (WIDE, TAB, 2.5), (NEWER_LINE, TWO, 3.5)]
+    # A room per item, tagged ones (refused at their tag) and newer ones in
+    # every chunk.
+    ITEM = cbor(room(1, 2))
+    NEWER_ITEM = cbor(NEWER)
+    VERSION = NEWER_ITEM.index(b"\x67version") + len(b"\x67version")
+    ITEMS = [(tagged(cash_office(5, 6, 7)), 0, 0.5), (NEWER_ITEM, VERSION, 1.3),
+             (tagged(room(3, 4), 1), 0, 1.6), (NEWER_ITEM, VERSION, 2.7),
+             (tagged(house([(1, 1)]), 1000), 0, 3.4), (NEWER_ITEM, VERSION, 3.9)]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.shared = tempfile.TemporaryDirectory()
+        folder = pathlib.Path(cls.shared.name)
+        cls.chunked = {}
+        for name, good, bad in (("chunks.jsonl", cls.LINE, cls.LINES),
+                                ("chunks.cborseq", cls.ITEM, cls.ITEMS)):
+            data, offsets, before, good_count = spread(good, bad)
+            (folder / name).write_bytes(data)
+            if name.endswith(".jsonl"):
+                places = ["%d:%d" % line_and_column(data, offset + at)
+                          for offset, (_, at, _) in zip(offsets, bad)]
+            else:
+                places = ["@%d" % (offset + at) for offset, (_, at, _) in zip(offsets, bad)]
+            cls.chunked[name] = {"places": places, "before": before, "good": good_count}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.shared.cleanup()
+
+    def chunked_file(self, name):
+        """The file of many chunks, in this test's folder, and what it holds."""
+        os.link(pathlib.Path(self.shared.name) / name, self.dir / name)
+        return self.chunked[name]
 
     def records(self):
         docs = []
@@ -503,15 +659,90 @@ class JobsTest(HouseTest):
         self.assert_ran(result, 1)
         self.assertEqual((self.dir / "out.cborseq").read_bytes(), cbor_sequence(good))
 
+    def test_refusals_in_later_chunks_are_placed_in_the_file(self):
+        for name in ("chunks.jsonl", "chunks.cborseq"):
+            places = self.chunked_file(name)["places"]
+            for jobs in (1, 4):
+                with self.subTest(name=name, jobs=jobs):
+                    result = self.run_house("check", "--jobs", jobs, name)
+                    self.assert_ran(result, 1)
+                    self.assertEqual(refusal_places(result.stderr, name), places)
+
+    def test_a_tagged_item_is_one_record(self):
+        held = self.chunked_file("chunks.cborseq")
+        for jobs in (1, 4):
+            with self.subTest(jobs=jobs):
+                result = self.run_house("convert", "--skip-bad", "--jobs", jobs, "chunks.cborseq",
+                                        "-", "--to", "cborseq")
+                self.assert_ran(result, 1, stdout=self.ITEM * held["good"])
+                self.assertEqual(refusal_places(result.stderr, "chunks.cborseq"), held["places"])
+
+    def test_convert_takes_nothing_after_the_first_refusal(self):
+        held = self.chunked_file("chunks.jsonl")
+        before = cbor(house([(r, r) for r in range(1, 10)])) * held["before"][0]
+        # Threads that take the chunks in flight, as they come, and at the end.
+        for jobs in (1, 2, 8):
+            with self.subTest(jobs=jobs):
+                result = self.run_house("convert", "--jobs", jobs, "chunks.jsonl", "-", "--to",
+                                        "cborseq")
+                self.assert_ran(result, 1)
+                self.assertEqual(refusal_places(result.stderr, "chunks.jsonl"),
+                                 held["places"][:1])
+                self.assertTrue(before.startswith(result.stdout), len(result.stdout))
+
+
+def house_line(*arguments):
+    """The command line of the program under test, for a shell."""
+    return " ".join(shlex.quote(str(argument)) for argument in [HOUSE, *arguments])
+
+
+def in_bytes(size):
+    """ "12.5 MiB" as bytes."""
+    number, unit = size.split()
+    return float(number) * {"B": 1, "KiB": 1 << 10, "MiB": 1 << 20, "GiB": 1 << 30}[unit]
+
+
+def screen(output):
+    """The lines a terminal shows once it has been sent `output`: a carriage
+    return goes back to the line's start, ESC [ K blanks the rest of the line,
+    and other escapes change nothing that is shown."""
+    lines, line, column = [], [], 0
+    for piece in re.split(r"(\r|\n|\x1b\[[0-9;?]*[A-Za-z])", output):
+        if piece == "\r":
+            column = 0
+        elif piece == "\n":
+            lines.append("".join(line))
+            line, column = [], 0
+        elif piece in ("\x1b[K", "\x1b[0K"):
+            del line[column:]
+        elif not piece.startswith("\x1b"):
+            line[column:column + len(piece)] = piece
+            column += len(piece)
+    return lines + ["".join(line)]
+
 
 class ProgressTest(HouseTest):
     """The progress line under a terminal (script, from bsdutils), and not
     elsewhere."""
 
+    @classmethod
+    def setUpClass(cls):
+        cls.shared = tempfile.TemporaryDirectory()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.shared.cleanup()
+
     def big_file(self):
-        line = compact(house([(n, n) for n in range(1, 101)]))
-        count = (65 << 20) // (len(line) + 1) + 1
-        return self.write("big.jsonl", (line + b"\n") * count)
+        """Just over 65 MiB of JSON Lines, written once for every test."""
+        shared = pathlib.Path(self.shared.name) / "big.jsonl"
+        if not shared.exists():
+            line = compact(house([(n, n) for n in range(1, 101)]))
+            count = (65 << 20) // (len(line) + 1) + 1
+            shared.write_bytes((line + b"\n") * count)
+        path = self.dir / "big.jsonl"
+        os.link(shared, path)
+        return path
 
     def under_terminal(self, *arguments):
         command = " ".join([HOUSE, *arguments]) + " 2>&1"
@@ -519,6 +750,13 @@ class ProgressTest(HouseTest):
         result = subprocess.run(["script", "-qefc", command, "/dev/null"], capture_output=True,
                                 cwd=self.dir, timeout=600)
         return result, time.monotonic() - started
+
+    def on_terminal(self, shell_command):
+        """The shell command run with a terminal of 200 columns, and all that
+        the terminal was sent. Its standard output goes elsewhere where the
+        command says so."""
+        return subprocess.run(["script", "-qefc", "stty cols 200 rows 50 && " + shell_command,
+                               "/dev/null"], capture_output=True, cwd=self.dir, timeout=600)
 
     def test_drawn_on_a_terminal_at_most_ten_times_a_second(self):
         self.big_file()
@@ -540,6 +778,304 @@ class ProgressTest(HouseTest):
         self.assert_ran(piped, 0)
         self.assertNotIn(b"\r", piped.stderr)
         self.assertEqual(len(piped.stderr.decode().splitlines()), 1)
+
+    def test_none_for_a_small_file(self):
+        data, place = refused_version("jsonl")
+        self.write("small.jsonl", data)
+        # Of a known size and of none; a refusal shows what the terminal got.
+        cases = [(house_line("check", "small.jsonl"), "small.jsonl"),
+                 ("cat small.jsonl | " + house_line("check", "--from", "jsonl", "-"), "-")]
+        for command, name in cases:
+            with self.subTest(command=command):
+                result = self.on_terminal(command + " >/dev/null")
+                self.assertEqual(result.returncode, 1, result.stdout)
+                shown = result.stdout.replace(b"\r\n", b"\n")
+                self.assertNotIn(b"\r", shown)
+                self.assertNotIn(b"\x1b", shown)
+                self.assertEqual(refusal_places(shown, name), [place])
+
+    def test_from_the_start_for_a_large_file_and_erased_at_the_end(self):
+        self.big_file()
+        result = self.on_terminal(house_line("check", "--jobs", 4, "big.jsonl") + " >/dev/null")
+        self.assertEqual(result.returncode, 0, result.stdout[-500:])
+        output = result.stdout.decode()
+        draws = re.findall(r"(\d+\.\d [KMGT]?i?B) of 65\.\d MiB", output)
+        self.assertGreaterEqual(len(draws), 1, output[-500:])
+        # Drawn before the first MiB is in, from the file's size alone.
+        self.assertLess(in_bytes(draws[0]), MIB, draws)
+        sizes = [line for line in screen(output) if re.search(r"\d\.\d [KMGT]?i?B", line)]
+        self.assertEqual(sizes, [], output[-500:])
+
+
+class CommandLineTest(HouseTest):
+    """The command line in the command's own words: wrong lines told and
+    pointed to the help, names matched alike, --jobs everywhere, the help and
+    the version."""
+
+    CLASSES = "CDate, CRoom, CCashOffice or CHouse"
+    FORMS = "json, cbor, jsonl or cborseq"
+    COMMANDS = "the commands are check, show, convert, repair and stats"
+
+    def test_wrong_command_lines_are_told_in_the_commands_words(self):
+        self.write("a.jsonl", json_lines([room(1, 2)]))
+        cases = [
+            ([], "house", "missing COMMAND; " + self.COMMANDS),
+            (["frob"], "house", "unknown command frob; " + self.COMMANDS),
+            (["frob", "a.jsonl"], "house", "unknown command frob; " + self.COMMANDS),
+            (["--frob", "check", "a.jsonl"], "house", "unknown option --frob"),
+            (["check", "--frob", "a.jsonl"], "house check", "unknown option --frob"),
+            (["check"], "house check", "missing FILE"),
+            (["stats", "-q"], "house stats", "missing FILE"),
+            (["convert"], "house convert", "missing IN and OUT"),
+            (["convert", "a.jsonl"], "house convert", "missing OUT"),
+            (["convert", "a.jsonl", "b.cborseq", "c.cborseq"], "house convert",
+             "extra argument c.cborseq"),
+            (["repair", "a.jsonl", "b.jsonl"], "house repair", "extra argument b.jsonl"),
+            (["check", "--as", "Foo", "a.jsonl"], "house check",
+             f'--as takes {self.CLASSES}, not "Foo"'),
+            (["check", "--as", "2", "a.jsonl"], "house check",
+             f'--as takes {self.CLASSES}, not "2"'),
+            (["check", "--as", "C\x1b[2JRoom", "a.jsonl"], "house check",
+             f'--as takes {self.CLASSES}, not "C\\x1b[2JRoom"'),
+            (["check", "--from", "2", "a.jsonl"], "house check",
+             f'--from takes {self.FORMS}, not "2"'),
+            (["show", "--from", "yaml", "a.jsonl"], "house show",
+             f'--from takes {self.FORMS}, not "yaml"'),
+            (["convert", "--to", "yaml", "a.jsonl", "-"], "house convert",
+             f'--to takes {self.FORMS}, not "yaml"'),
+            (["check", "-j", "abc", "a.jsonl"], "house check",
+             '--jobs takes a number from 1 to 1024; "abc" is not a number'),
+            (["stats", "--jobs", "0", "a.jsonl"], "house stats",
+             '--jobs takes a number from 1 to 1024, not "0"'),
+            (["convert", "--jobs=1025", "a.jsonl", "-"], "house convert",
+             '--jobs takes a number from 1 to 1024, not "1025"'),
+            (["check", "a.jsonl", "--as"], "house check",
+             f"--as needs a value: {self.CLASSES}"),
+            (["check", "a.jsonl", "-j"], "house check",
+             "--jobs needs a value: a number from 1 to 1024"),
+            (["show", "--json", "--debug", "a.jsonl"], "house show",
+             "--debug and --json cannot be given together"),
+            (["check", "--quiet=no", "a.jsonl"], "house check", "--quiet takes no value"),
+        ]
+        for arguments, command, problem in cases:
+            with self.subTest(arguments=arguments):
+                self.assert_ran(self.run_house(*arguments), 2,
+                                [f"{command}: {problem}", f"See '{command} --help'."], b"")
+
+    def test_names_of_forms_and_classes_match_without_regard_to_case(self):
+        docs = [room(10, 20), house([(1, 10)])]
+        self.write("mixed.data", json_lines(docs))
+        for only in ("CHouse", "chouse", "CHOUSE", "cHoUsE"):
+            with self.subTest(only=only):
+                result = self.run_house("check", "--from", "JsonL", "--as", only, "mixed.data")
+                self.assert_ran(result, 1)
+                self.assertEqual(result.stderr.decode().splitlines()[-1], "1 object, 1 refused")
+        for to in ("cborseq", "CBORSEQ", "CborSeq"):
+            with self.subTest(to=to):
+                result = self.run_house("convert", "--from", "JSONL", "--to", to, "mixed.data", "-")
+                self.assert_ran(result, 0, [], cbor_sequence(docs))
+
+    def test_every_command_that_reads_takes_jobs(self):
+        self.write("good.jsonl", json_lines([room(1, 2), house([(1, 10)])]))
+        cases = [(["check"], ["2 objects, 0 refused"]), (["show", "--json"], []),
+                 (["convert"], []), (["repair", "--dry-run"], None), (["stats"], [])]
+        for command, stderr in cases:
+            for jobs in ("1", "3"):
+                with self.subTest(command=command, jobs=jobs):
+                    arguments = [*command, "--jobs", jobs, "good.jsonl"]
+                    if command[0] == "convert":
+                        arguments += ["-", "--to", "cborseq"]
+                    self.assert_ran(self.run_house(*arguments), 0, stderr)
+
+    def test_show_and_repair_read_on_the_threads_asked_for(self):
+        docs = JobsTest.records(self)
+        data = json_lines(docs)
+        self.write("many.jsonl", data)
+        outcomes = {}
+        for jobs in (1, 3, 8):
+            show = self.run_house("show", "--jobs", jobs, "many.jsonl")
+            repair = self.run_house("repair", "--dry-run", "-j", jobs, "many.jsonl")
+            self.assert_ran(show, 1)
+            self.assert_ran(repair, 1)
+            outcomes[jobs] = (show.stdout, show.stderr, repair.stderr)
+        self.assertEqual(outcomes[3], outcomes[1])
+        self.assertEqual(outcomes[8], outcomes[1])
+        refused = sum(1 for n in range(1, 40001) if n % 997 == 0 or n % 1409 == 0)
+        self.assertEqual(len(outcomes[1][2].decode().splitlines()), refused + 1)
+        # show --jobs 2, blocked on a pipe that no one reads: no more threads
+        # than the two and its own.
+        process = subprocess.Popen([HOUSE, "show", "--jobs", "2", "many.jsonl"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=self.dir)
+        try:
+            process.stdout.read(1)
+            time.sleep(0.5)
+            threads = len(os.listdir(f"/proc/{process.pid}/task"))
+        finally:
+            process.kill()
+            process.wait()
+            process.stdout.close()
+        self.assertLessEqual(threads, 3)
+
+    def test_version_names_the_command(self):
+        result = self.run_house("--version")
+        self.assert_ran(result, 0, [])
+        self.assertRegex(result.stdout.decode(), r"\Ahouse \d+\.\d+\.\d+\n\Z")
+
+    def test_help_reads_as_a_persons(self):
+        usages = {"": "house COMMAND [OPTIONS] FILE...", "check": "house check [OPTIONS] FILE...",
+                  "show": "house show [OPTIONS] FILE...", "convert": "house convert [OPTIONS] IN OUT",
+                  "repair": "house repair [OPTIONS] FILE", "stats": "house stats [OPTIONS] FILE..."}
+        for command, usage in usages.items():
+            with self.subTest(command=command):
+                result = self.run_house(*([command] if command else []), "--help")
+                self.assert_ran(result, 0, [])
+                help_text = result.stdout.decode()
+                self.assertTrue(help_text.startswith(f"Usage: {usage}\n"), help_text)
+                # None of the parser's notation: type names, ranges, defaults.
+                for notation in (r"\b(TEXT|UINT|INT|REQUIRED|ENUM)\b", r"\[\d+ - \d+\]",
+                                 r"=\d", r"\{.*->", r"\bx \d"):
+                    self.assertNotRegex(help_text, notation)
+                self.assertIn("without regard to case", help_text)
+                self.assertTrue(all(len(line) <= 80 for line in help_text.splitlines()))
+                words = " ".join(help_text.split())
+                if command:
+                    self.assertIn(" -j, --jobs N The threads that read the records, 1 to 1024 "
+                                  "(by default ", words)
+                    self.assertIn(f"--from FORM The form of", words)
+                    self.assertIn(f"whatever it is named: {self.FORMS} ", words)
+        check = " ".join(self.run_house("check", "--help").stdout.decode().split())
+        self.assertIn(f" --as CLASS Refuse objects of any other class: {self.CLASSES} ", check)
+
+
+class WordsTest(HouseTest):
+    """The words of the summaries, the names of files in them, a closed pipe,
+    and stats of files with nothing to count."""
+
+    def test_a_count_agrees_with_its_noun(self):
+        cases = [([], "0 objects, 0 refused"), ([room(1, 2)], "1 object, 0 refused"),
+                 ([room(1, 2), room(3, 4)], "2 objects, 0 refused"),
+                 ([room(1, 2), NEWER], "1 object, 1 refused")]
+        for docs, summary in cases:
+            with self.subTest(summary=summary):
+                self.write("some.jsonl", json_lines(docs))
+                result = self.run_house("check", "some.jsonl")
+                self.assert_ran(result, 1 if NEWER in docs else 0)
+                self.assertEqual(result.stderr.decode().splitlines()[-1], summary)
+        self.write("in.jsonl", json_lines([NEWER, room(1, 2)]))
+        result = self.run_house("convert", "--skip-bad", "in.jsonl", "out.cborseq")
+        self.assertEqual(result.stderr.decode().splitlines()[-1],
+                         "1 object written to out.cborseq, 1 skipped")
+        result = self.run_house("repair", "in.jsonl")
+        self.assertEqual(result.stderr.decode().splitlines()[-1],
+                         "in.jsonl: 1 record kept, 1 dropped")
+
+    # Names as the file system holds them, and as the messages print them.
+    NAMES = [(b"a\nb.jsonl", "a\\nb.jsonl"), (b"tab\tcr\r.jsonl", "tab\\tcr\\r.jsonl"),
+             (b"\x1b[31mred.jsonl", "\\x1b[31mred.jsonl"),
+             (b"back\\slash\n.jsonl", "back\\\\slash\\n.jsonl"),
+             (b"bad\xff\xc3.jsonl", "bad\\xff\\xc3.jsonl"),
+             (b"c1\xc2\x9b.jsonl", "c1\\xc2\\x9b.jsonl"),
+             (b"del\x7f.jsonl", "del\\x7f.jsonl"),
+             # Nothing to escape: printed as it is, backslash and all.
+             (b"plain\\name.jsonl", "plain\\name.jsonl"),
+             ("caf\u00e9 \u2013 \U0001f3e0.jsonl".encode(), "caf\u00e9 \u2013 \U0001f3e0.jsonl")]
+
+    def test_file_names_are_escaped_where_they_hold_controls_or_are_not_utf8(self):
+        data, place = refused_version("jsonl")
+        for raw, shown in self.NAMES:
+            with self.subTest(name=raw):
+                path = self.dir / os.fsdecode(raw)
+                path.write_bytes(data)
+                missing = os.fsdecode(raw.replace(b".jsonl", b"-gone.jsonl"))
+                result = self.run_house("check", path.name, missing)
+                shown_missing = shown.replace(".jsonl", "-gone.jsonl")
+                self.assert_ran(result, 2, [
+                    f'{shown}:{place}: at "/version": version 2 is newer than this reader\'s '
+                    "version 1",
+                    f"{shown}: 2 objects, 1 refused",
+                    f"house: {shown_missing}: No such file or directory",
+                    "2 objects, 1 refused"])
+                repaired = self.run_house("repair", "--dry-run", path.name)
+                self.assertEqual(repaired.stderr.decode().splitlines()[-1],
+                                 f"{shown}: 2 records would be kept, 1 dropped")
+                stats = self.run_house("stats", path.name, path.name)
+                self.assertTrue(stats.stdout.decode().startswith(f"{shown}:\n  CRoom: 1\n"))
+                path.unlink()
+
+    def test_a_closed_pipe_ends_the_command_quietly(self):
+        self.write("many.jsonl", json_lines([house([(n, n)]) for n in range(1, 20001)]))
+        for command in ("show many.jsonl", "show --json many.jsonl",
+                        "convert --to jsonl many.jsonl -"):
+            with self.subTest(command=command):
+                script = f"'{HOUSE}' {command} | head -1; echo \"status ${{PIPESTATUS[0]}}\" >&2"
+                result = subprocess.run(["bash", "-c", script], capture_output=True, cwd=self.dir,
+                                        timeout=300)
+                self.assertEqual(result.stderr, b"status 2\n")
+                self.assertEqual(len(result.stdout.splitlines()), 1)
+
+    def test_stats_of_a_file_with_nothing_to_count_says_so(self):
+        bad = {"format": "house-object", "version": 1, "class": "CRoom",
+               "object": {"number": 1, "area": True}}
+        cases = [([], 0, "no objects\n"), ([NEWER, bad], 1, "no objects\nrefused: 2\n"),
+                 ([room(1, 2), NEWER], 1, "CRoom: 1\nrefused: 1\n")]
+        for docs, status, expected in cases:
+            for form, data in (("jsonl", json_lines(docs)), ("cborseq", cbor_sequence(docs))):
+                with self.subTest(expected=expected, form=form):
+                    self.write("some." + form, data)
+                    self.assert_ran(self.run_house("stats", "some." + form), status,
+                                    stdout=expected.encode())
+
+
+class EveryFileTest(HouseTest):
+    """A file that cannot be read does not stop the others; several files get
+    a summary each, then the total."""
+
+    def test_a_file_that_cannot_be_read_is_reported_and_the_others_read(self):
+        self.write("a.json", compact(room(1, 2)))
+        self.write("b.json", compact(house([(3, 4)])))
+        (self.dir / "folder.jsonl").mkdir()
+        self.write("notes.txt", compact(room(5, 6)))
+        files = ["a.json", "missing.json", "folder.jsonl", "notes.txt", "b.json"]
+        failures = ["house: missing.json: No such file or directory",
+                    "house: folder.jsonl: Is a directory",
+                    "house: notes.txt: the form is not known from the name; give it with --from "
+                    "or --to (json, cbor, jsonl or cborseq)"]
+        self.assert_ran(self.run_house("check", *files), 2,
+                        ["a.json: 1 object, 0 refused", *failures, "b.json: 1 object, 0 refused",
+                         "2 objects, 0 refused"], b"")
+        self.assert_ran(self.run_house("show", *files), 2, failures, (
+            "Room no. 1 covers an area of 2 square feet.\n"
+            "The house was founded on 01.01.2000 - 00:00:00 and consists of 1 rooms: \n"
+            "   Room no. 3 covers an area of 4 square feet.\n\n").encode())
+        houses = ("CHouse: 1\n  rooms: least 1, most 1, total 1\n"
+                  "  founded: earliest 01.01.2000 - 00:00:00, latest 01.01.2000 - 00:00:00\n")
+        self.assert_ran(self.run_house("stats", *files), 2, failures, (
+            "a.json:\n  CRoom: 1\nb.json:\n" + "".join("  " + line + "\n"
+                                                     for line in houses.splitlines()) +
+            "total:\n  CRoom: 1\n" + "".join("  " + line + "\n"
+                                              for line in houses.splitlines())).encode())
+
+    def test_several_files_each_summed_up_then_the_total(self):
+        data, place = refused_version("cborseq")
+        self.write("bad.cborseq", data)
+        self.write("empty.jsonl", b"")
+        self.write("one.cbor", cbor(a_date()))
+        result = self.run_house("check", "bad.cborseq", "empty.jsonl", "one.cbor")
+        self.assert_ran(result, 1, [
+            f'bad.cborseq:{place}: at "/version": version 2 is newer than this reader\'s '
+            "version 1",
+            "bad.cborseq: 2 objects, 1 refused", "empty.jsonl: 0 objects, 0 refused",
+            "one.cbor: 1 object, 0 refused", "3 objects, 1 refused"])
+        result = self.run_house("stats", "bad.cborseq", "empty.jsonl", "one.cbor")
+        self.assert_ran(result, 1, stdout=(
+            "bad.cborseq:\n  CRoom: 1\n  CHouse: 1\n    rooms: least 1, most 1, total 1\n"
+            "    founded: earliest 01.01.2000 - 00:00:00, latest 01.01.2000 - 00:00:00\n"
+            "  refused: 1\n"
+            "empty.jsonl:\n  no objects\n"
+            "one.cbor:\n  CDate: 1\n"
+            "total:\n  CDate: 1\n  CRoom: 1\n  CHouse: 1\n    rooms: least 1, most 1, total 1\n"
+            "    founded: earliest 01.01.2000 - 00:00:00, latest 01.01.2000 - 00:00:00\n"
+            "  refused: 1\n").encode())
 
 
 if __name__ == "__main__":
