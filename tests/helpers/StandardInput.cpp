@@ -44,21 +44,24 @@ template <typename Reader> std::size_t ReadAll(std::istream& stream)
 } // namespace
 
 // The standard library's stream buffer of std::cin calls these by their
-// names, which the dynamic linker finds in the program first.
-extern "C" std::size_t fread(void* into, std::size_t size, std::size_t count, std::FILE* file)
+// names, which the dynamic linker finds in the program first. Their
+// parameters take the names the C library's declarations give them.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
+extern "C" std::size_t fread(void* __ptr, std::size_t __size, std::size_t __n, std::FILE* __stream)
 {
     static auto* const real =
         Next<std::size_t(void*, std::size_t, std::size_t, std::FILE*)>("fread");
-    reads += file == stdin ? 1 : 0;
-    return real(into, size, count, file);
+    reads += __stream == stdin ? 1 : 0;
+    return real(__ptr, __size, __n, __stream);
 }
 
-extern "C" int getc(std::FILE* file)
+extern "C" int getc(std::FILE* __stream)
 {
     static auto* const real = Next<int(std::FILE*)>("getc");
-    reads += file == stdin ? 1 : 0;
-    return real(file);
+    reads += __stream == stdin ? 1 : 0;
+    return real(__stream);
 }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
 
 int main(int argc, char** argv)
 {

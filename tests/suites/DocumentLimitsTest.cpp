@@ -331,7 +331,7 @@ TEST(JsonLines, RefuseALineLongerThanTheLimitAndReadEveryLineAfterIt)
 }
 
 // A CBOR head of a major type and a four-byte argument.
-std::string HeadOfFourBytes(unsigned char major, std::size_t argument)
+std::string HeadOfFourBytes(unsigned major, std::size_t argument)
 {
     return {static_cast<char>(major << 5U | 26U), static_cast<char>(argument >> 24U),
             static_cast<char>((argument >> 16U) & 0xFFU),

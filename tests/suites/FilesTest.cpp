@@ -119,7 +119,7 @@ struct JsonMembers {
 struct CborMembers {
     static std::string Head(unsigned major, std::size_t argument)
     {
-        return std::string(1, static_cast<char>(major << 5U | argument));
+        return {static_cast<char>(major << 5U | argument)};
     }
     static std::string Text(const std::string& text) { return Head(3, text.size()) + text; }
     static std::string Integer(unsigned number) { return Head(0, number); }
@@ -131,7 +131,7 @@ struct CborMembers {
         }
         return object;
     }
-    static std::string Stray() { return std::string(1, '\0'); }
+    static std::string Stray() { return {'\0'}; }
 };
 
 // A room's document with the keys of its envelope and of its object in the

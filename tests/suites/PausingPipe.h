@@ -133,6 +133,7 @@ private:
     [[nodiscard]] bool Drained() const
     {
         int held = 0;
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): ioctl's request
         return ioctl(m_nWriteEnd, FIONREAD, &held) == 0 && held == 0;
     }
 

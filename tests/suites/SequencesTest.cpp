@@ -89,7 +89,8 @@ TEST(DocumentSequences, GoOnInACopyFromWhereItsReaderHasCome)
         ASSERT_TRUE(reader.Next()->IsEqual(&room));
         ASSERT_TRUE(reader.Next()->IsEqual(&date));
         typename Form::SequenceReader copy(reader);
-        const auto expectRecordAt = [](const auto& at, std::uint64_t offset, std::uint64_t line) {
+        const auto expectRecordAt = [](const auto& at, std::uint64_t offset,
+                                       [[maybe_unused]] std::uint64_t line) {
             EXPECT_EQ(at.Offset(), offset);
             if constexpr (json) {
                 EXPECT_EQ(at.Line(), line);
@@ -135,6 +136,12 @@ TEST(CborSequences, GiveNothingMoreFromACopyOfAReaderThatHasEnded)
     EXPECT_EQ(read, nullptr);
     EXPECT_NO_THROW(read = reader.Next());
     EXPECT_EQ(read, nullptr);
+}
+
+// The bytes of a string written out as numbers.
+std::string Bytes(std::initializer_list<unsigned char> bytes)
+{
+    return {bytes.begin(), bytes.end()};
 }
 
 // A sequence with a bad record between two good ones: what the reader says of
@@ -367,26 +374,20 @@ TEST(CborSequences, NameTheOffsetOfABadRecordAndGoOnPastItWhereItsEndIsKnown)
          false},
         // Whole, and the stream's last: refused as any other record, the end
         // of each found where the stream ends.
-        {"an integer of three bytes, last", std::string("\x19\x01\x00", 3), 0,
+        {"an integer of three bytes, last", Bytes({0x19, 0x01, 0x00}), 0,
          "expected a house-object document, found 256", false, true},
-        {"a string, last", "\x62\x41\x42", 0,
+        {"a string, last", Bytes({0x62, 0x41, 0x42}), 0,
          "expected a house-object document, found the string \"AB\"", false, true},
-        {"an array of two, last", "\x82\x01\x02", 0,
+        {"an array of two, last", Bytes({0x82, 0x01, 0x02}), 0,
          "expected a house-object document, found an array", false, true},
-        {"a map with an unknown key, last", "\xa1\x61x\x01", 1,
+        {"a map with an unknown key, last", Bytes({0xa1, 0x61, 'x', 0x01}), 1,
          "a house-object document has no key \"x\"", false, true},
-        {"an indefinite array, last", "\x9f\x01\xff", 0,
+        {"an indefinite array, last", Bytes({0x9f, 0x01, 0xff}), 0,
          "an indefinite length, which the format does not use", false, true},
     };
     for (const BadRecord& bad : records) {
         ReadAroundBadRecord<CborForm>(bad, "in the record at byte " + std::to_string(room.size()));
     }
-}
-
-// The bytes of a string written out as numbers.
-std::string Bytes(std::initializer_list<unsigned char> bytes)
-{
-    return {bytes.begin(), bytes.end()};
 }
 
 std::string Repeated(const std::string& bytes, std::size_t times)
