@@ -47,10 +47,11 @@ public:
     {
     }
 
-    void Keep()
+    void Keep(const Outcome<std::monostate>& outcome)
     {
         Close();
         ++m_nKept;
+        m_nRead = outcome.offset + outcome.size;
     }
 
     // A refused record begins a run of its own, but for bytes that may be the
@@ -58,6 +59,7 @@ public:
     void Drop(const Outcome<std::monostate>& outcome)
     {
         const std::uint64_t end = outcome.offset + outcome.size;
+        m_nRead = end;
         if (m_run && !outcome.mark.anchored) {
             m_run->end = end;
             m_run->single = false;
@@ -85,6 +87,9 @@ public:
 
     [[nodiscard]] std::uint64_t Kept() const noexcept { return m_nKept; }
 
+    // The bytes read, up to the end of the last record.
+    [[nodiscard]] std::uint64_t Read() const noexcept { return m_nRead; }
+
 private:
     void Close()
     {
@@ -111,6 +116,7 @@ private:
     std::uint64_t m_nKept = 0;
     std::uint64_t m_nRuns = 0;
     std::uint64_t m_nBytes = 0;
+    std::uint64_t m_nRead = 0;
     std::optional<DroppedRun> m_run;
     CHeldLines m_drops;
 };
@@ -191,6 +197,52 @@ constexpr unsigned mostJobs = 4;
 // How far apart, in bytes read, repair looks for a writer that came.
 constexpr std::uint64_t watchEvery = std::uint64_t{1} << 20U;
 
+// The file repaired, open, and its form.
+struct Repaired {
+    InputFile& input;
+    Form form;
+};
+
+// Reads every record of the file in order, tallying each and keeping the good
+// ones' bytes where a save takes them; the progress line is wiped before it
+// returns. False where the watch saw a writer come, which stops the reading.
+bool ReadAll(const Request& request, const Session& session, const Repaired& file,
+             CRepairTally& tally, const CFileWatch* watch, CKeptBytes* kept)
+{
+    const std::unique_ptr<RecordFormat> format =
+        MakeFormat(file.form, std::nullopt, AfterDamage::resynchronise);
+    Progress progress(session.showsProgress ? session.messages.Stream() : nullptr,
+                      file.input.Size());
+    ChunkReader chunks(file.input, *format, progress);
+    std::uint64_t nextLook = watchEvery;
+    bool writerCame = false;
+    ReadInOrder<std::monostate>(
+        chunks, *format, std::min(request.jobs, mostJobs),
+        [](const CBasicClass& /*object*/, std::string_view /*bytes*/) { return std::monostate{}; },
+        [&](Outcome<std::monostate>& outcome) {
+            const std::uint64_t read = outcome.offset + outcome.size;
+            if (watch != nullptr && read >= nextLook) {
+                nextLook = read + watchEvery;
+                // A writer waits until the lease is let go: stop at once.
+                writerCame = watch->WriterCame();
+                if (writerCame) {
+                    return false;
+                }
+            }
+            if (outcome.refusal) {
+                tally.Drop(outcome);
+                return true;
+            }
+            if (kept != nullptr) {
+                kept->Keep(outcome.offset, outcome.size);
+            }
+            tally.Keep(outcome);
+            return true;
+        });
+    tally.Finish();
+    return !writerCame;
+}
+
 } // namespace
 
 Status Repair(const Request& request, const Session& session)
@@ -220,37 +272,8 @@ Status Repair(const Request& request, const Session& session)
         kept.emplace(path, input.Descriptor(), *pending);
     }
     CRepairTally tally(path, request.dryRun);
-    const std::unique_ptr<RecordFormat> format =
-        MakeFormat(form, std::nullopt, AfterDamage::resynchronise);
-    Progress progress(session.showsProgress ? session.messages.Stream() : nullptr, input.Size());
-    ChunkReader chunks(input, *format, progress);
-    std::uint64_t read = 0;
-    std::uint64_t nextLook = watchEvery;
-    bool writerCame = false;
-    ReadInOrder<std::monostate>(
-        chunks, *format, std::min(request.jobs, mostJobs),
-        [](const CBasicClass& /*object*/, std::string_view /*bytes*/) { return std::monostate{}; },
-        [&](Outcome<std::monostate>& outcome) {
-            read = outcome.offset + outcome.size;
-            if (watch && read >= nextLook) {
-                nextLook = read + watchEvery;
-                // A writer waits until the lease is let go: stop at once.
-                writerCame = watch->WriterCame();
-                if (writerCame) {
-                    return false;
-                }
-            }
-            if (outcome.refusal) {
-                tally.Drop(outcome);
-                return true;
-            }
-            if (kept) {
-                kept->Keep(outcome.offset, outcome.size);
-            }
-            tally.Keep();
-            return true;
-        });
-    tally.Finish();
+    const bool writerCame = !ReadAll(request, session, {input, form}, tally,
+                                     watch ? &*watch : nullptr, kept ? &*kept : nullptr);
     if (writerCame) {
         throw Failure(Printable(path) +
                       ": another process opened it for writing while it was repaired; "
@@ -266,7 +289,7 @@ Status Repair(const Request& request, const Session& session)
         return Status::refused;
     }
     kept->Flush();
-    if (const std::optional<std::string> change = watch->Changed(read)) {
+    if (const std::optional<std::string> change = watch->Changed(tally.Read())) {
         throw Failure(Printable(path) + ": " + *change +
                       " while it was repaired; it is left as it is");
     }
