@@ -219,7 +219,7 @@ bool ReadAll(const Request& request, const Session& session, const Repaired& fil
     ReadInOrder<std::monostate>(
         chunks, *format, std::min(request.jobs, mostJobs),
         [](const CBasicClass& /*object*/, std::string_view /*bytes*/) { return std::monostate{}; },
-        [&](Outcome<std::monostate>& outcome) {
+        [&](const Outcome<std::monostate>& outcome) {
             const std::uint64_t read = outcome.offset + outcome.size;
             if (watch != nullptr && read >= nextLook) {
                 nextLook = read + watchEvery;
