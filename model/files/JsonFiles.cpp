@@ -26,13 +26,12 @@ std::unique_ptr<CBasicClass> ReadJson(std::istream& stream)
     return FromJson(text);
 }
 
-namespace house_json {
-namespace {
+namespace house_files {
 
 // Whether a text that begins so is refused at its first value, whatever
 // follows: a document begins with '{', and a value that is no string or
 // number is refused at its first byte, in words that need no more of it.
-bool RefusedFromStart(std::string_view text) noexcept
+bool JsonRefusedFromStart(std::string_view text) noexcept
 {
     constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, byteOrderMark.size()) == byteOrderMark) {
@@ -45,14 +44,19 @@ bool RefusedFromStart(std::string_view text) noexcept
         return false;
     }
     const char byte = text[first];
-    return byte != '{' && byte != '"' && byte != '-' && !IsDigit(byte);
+    return byte != '{' && byte != '"' && byte != '-' && !house_json::IsDigit(byte);
 }
+
+} // namespace house_files
+
+namespace house_json {
+namespace {
 
 // The text of a file at `path`, refused past the readers' limit.
 std::string FileText(const std::filesystem::path& path)
 {
     std::string text;
-    if (!house_files::ReadContents(path, jsonTextLimit, text, RefusedFromStart)) {
+    if (!house_files::ReadContents(path, jsonTextLimit, text, house_files::JsonRefusedFromStart)) {
         throw CJsonError::AtByte(jsonTextLimit, PastTheLimit("file", jsonTextLimit));
     }
     return text;
