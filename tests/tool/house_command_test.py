@@ -6,15 +6,20 @@ installed program. The documents are written here, with Python's json and cbor2,
 so that nothing the tests expect comes from the program under test.
 """
 
+import fcntl
 import json
 import os
 import pathlib
 import re
 import signal
+import socket
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
+import threading
 import time
 import unittest
 
@@ -540,6 +545,25 @@ class ProgressTest(HouseTest):
         self.assert_ran(piped, 0)
         self.assertNotIn(b"\r", piped.stderr)
         self.assertEqual(len(piped.stderr.decode().splitlines()), 1)
+
+
+class EarlyRefusalTest(HouseTest):
+    """What cannot be a document at its first bytes is refused there, as the
+    library's loaders refuse it, and a device that never ends is not read on."""
+
+    def test_dev_zero_is_refused_at_once(self):
+        refusals = {"json": "1:1: syntax error, expected a value, found the byte 0x00",
+                    "cbor": "@0: expected a house-object document, found 0"}
+        for form, refusal in refusals.items():
+            for name in ("/dev/zero", "-"):
+                with self.subTest(form=form, name=name):
+                    with open("/dev/zero", "rb") as zeros:
+                        started = time.monotonic()
+                        result = subprocess.run([HOUSE, "check", "--from", form, name],
+                                                stdin=zeros, capture_output=True, timeout=60)
+                        seconds = time.monotonic() - started
+                    self.assert_ran(result, 1, [f"{name}:{refusal}", "0 objects, 1 refused"])
+                    self.assertLess(seconds, 1.0)
 
 
 if __name__ == "__main__":
