@@ -6,7 +6,7 @@
 //
 //   for (const CHouse& house : houses) {
 //       WriteCborItem(stream, house);                    // a CBOR sequence (RFC 8742)
-//   }
+//   }                                                    // (or to a house_files::CPendingFile)
 //   CCborSequenceReader reader(stream);
 //   while (const std::unique_ptr<CBasicClass> object = reader.Next()) { ... }
 // The readers refuse what FromCbor refuses, with CCborError, and take no
@@ -68,6 +68,17 @@ template <typename Class>
 // Writes ToCbor(object): one item of a CBOR sequence, which is its items one
 // after another. Throws what ToCbor throws, having written nothing.
 HOUSE_MODEL_EXPORT void WriteCborItem(std::ostream& stream, const CBasicClass& object);
+
+// The same, to a file saved as it is written, so that a sequence of any
+// length is saved in the memory of one item:
+//   house_files::CPendingFile file("houses.cbors");
+//   for (const CHouse& house : houses) {
+//       WriteCborItem(file, house);
+//   }
+//   file.Commit();
+// Throws what ToCbor throws, having written nothing, and what
+// CPendingFile::Write throws.
+HOUSE_MODEL_EXPORT void WriteCborItem(house_files::CPendingFile& file, const CBasicClass& object);
 
 // Reads a CBOR sequence: documents one after another, with nothing between.
 // The stream is read in blocks as the reader needs them, so that it stands

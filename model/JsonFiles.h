@@ -6,7 +6,7 @@
 //
 //   for (const CHouse& house : houses) {
 //       WriteJsonLine(stream, house);                    // JSON Lines: a document a line
-//   }
+//   }                                                    // (or to a house_files::CPendingFile)
 //   CJsonLinesReader reader(stream);
 //   while (const std::unique_ptr<CBasicClass> object = reader.Next()) { ... }
 // The readers refuse what FromJson refuses, with CJsonError, and take no
@@ -68,6 +68,17 @@ template <typename Class>
 // Writes ToJson(object) and a line feed: one line of JSON Lines. Throws what
 // ToJson throws, having written nothing.
 HOUSE_MODEL_EXPORT void WriteJsonLine(std::ostream& stream, const CBasicClass& object);
+
+// The same, to a file saved as it is written, so that a file of any number of
+// lines is saved in the memory of one:
+//   house_files::CPendingFile file("houses.jsonl");
+//   for (const CHouse& house : houses) {
+//       WriteJsonLine(file, house);
+//   }
+//   file.Commit();
+// Throws what ToJson throws, having written nothing, and what
+// CPendingFile::Write throws.
+HOUSE_MODEL_EXPORT void WriteJsonLine(house_files::CPendingFile& file, const CBasicClass& object);
 
 // Reads JSON Lines: a compact document on each line, each line ended by a
 // line feed (the last may end with the stream). A "\r" before the line feed is

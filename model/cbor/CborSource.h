@@ -12,6 +12,7 @@
 #include "model/cbor/CborWriter.h"
 #include "model/document/Descriptions.h"
 #include "model/document/DocumentReader.h"
+#include "model/document/Limits.h"
 #include "model/document/Refusals.h"
 
 #include <algorithm>
@@ -901,9 +902,9 @@ private:
 template <typename... Accepted>
 std::variant<Accepted...> ReadBytes(const std::uint8_t* data, std::size_t size)
 {
-    if (size > cborSizeLimit) {
-        throw Refusal::InBytes(cborSizeLimit, "", house_json::PastTheLimit("input", cborSizeLimit),
-                               true);
+    if (size > house_limits::cborSize) {
+        throw Refusal::InBytes(house_limits::cborSize, "",
+                               house_json::PastTheLimit("input", house_limits::cborSize), true);
     }
     house_json::Path path;
     Source source(data, size, path);

@@ -14,6 +14,7 @@
 
 #include "model/cbor/CborRefusal.h"
 #include "model/document/Descriptions.h"
+#include "model/document/Limits.h"
 
 #include <algorithm>
 #include <array>
@@ -345,7 +346,7 @@ template <typename Value> constexpr std::size_t Longest() noexcept
 
 // Past the limit: what MostLength gives for any encoding longer than the
 // limit, so that its sums cannot wrap.
-inline constexpr uint64_t pastTheLimit = uint64_t{cborSizeLimit} + 1;
+inline constexpr uint64_t pastTheLimit = uint64_t{house_limits::cborSize} + 1;
 
 template <typename Value> uint64_t MostLength(const Value& value) noexcept;
 
@@ -369,7 +370,7 @@ template <typename Value> uint64_t MostLength(const Value& value) noexcept
     } else if constexpr (house_format::IsSet<Value>::value) {
         using Element = typename Value::value_type;
         const uint64_t count = value.size();
-        if (count > cborSizeLimit) {
+        if (count > house_limits::cborSize) {
             return pastTheLimit;
         }
         if constexpr (house_format::HoldsNoSet<Element>()) {
@@ -447,11 +448,11 @@ template <typename Class> std::vector<uint8_t> DocumentBytes(const Class& object
     constexpr auto& before = envelopeBefore<Class>;
     constexpr auto& after = envelopeAfter<Class>;
     uint64_t room = before.size() + MostLength(object) + after.size();
-    if (room > cborSizeLimit) {
+    if (room > house_limits::cborSize) {
         room = before.size() + EncodedLength(object) + after.size();
-        if (room > cborSizeLimit) {
+        if (room > house_limits::cborSize) {
             throw Refusal::OfObject("", "the document would be longer than the reader's limit of " +
-                                            std::to_string(cborSizeLimit) + " bytes");
+                                            std::to_string(house_limits::cborSize) + " bytes");
         }
     }
     std::vector<uint8_t> bytes(static_cast<std::size_t>(room));

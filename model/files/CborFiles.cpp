@@ -5,6 +5,7 @@
 #include "model/cbor/CborSource.h"
 #include "model/document/Descriptions.h"
 #include "model/document/DocumentReader.h"
+#include "model/document/Limits.h"
 #include "model/document/Refusals.h"
 #include "model/files/StreamBlocks.h"
 
@@ -46,9 +47,10 @@ void WriteBytes(std::ostream& stream, const std::vector<std::uint8_t>& bytes)
 std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path)
 {
     std::vector<std::uint8_t> bytes;
-    if (!house_files::ReadContents(path, cborSizeLimit, bytes, house_files::CborRefusedFromStart)) {
-        throw Refusal::InBytes(cborSizeLimit, "", house_json::PastTheLimit("file", cborSizeLimit),
-                               true);
+    if (!house_files::ReadContents(path, house_limits::cborSize, bytes,
+                                   house_files::CborRefusedFromStart)) {
+        throw Refusal::InBytes(house_limits::cborSize, "",
+                               house_json::PastTheLimit("file", house_limits::cborSize), true);
     }
     return bytes;
 }
@@ -79,9 +81,10 @@ void WriteCbor(std::ostream& stream, const CBasicClass& object)
 std::unique_ptr<CBasicClass> ReadCbor(std::istream& stream)
 {
     std::vector<std::uint8_t> bytes;
-    if (!house_files::ReadToEnd(stream, cborSizeLimit, bytes)) {
-        throw house_cbor::Refusal::InBytes(cborSizeLimit, "",
-                                           house_json::PastTheLimit("stream", cborSizeLimit), true);
+    if (!house_files::ReadToEnd(stream, house_limits::cborSize, bytes)) {
+        throw house_cbor::Refusal::InBytes(
+            house_limits::cborSize, "", house_json::PastTheLimit("stream", house_limits::cborSize),
+            true);
     }
     return FromCbor(bytes);
 }
@@ -104,6 +107,11 @@ template <typename Class> Class LoadCborFileAs(const std::filesystem::path& path
 void WriteCborItem(std::ostream& stream, const CBasicClass& object)
 {
     WriteCbor(stream, object);
+}
+
+void WriteCborItem(house_files::CPendingFile& file, const CBasicClass& object)
+{
+    file.Write(ToCbor(object));
 }
 
 template CDate LoadCborFileAs<CDate>(const std::filesystem::path& path);
@@ -131,7 +139,7 @@ house_files::StreamBlocks& CCborSequenceReader::Blocks()
 {
     if (!m_pBlocks) {
         m_pBlocks = std::make_unique<house_files::StreamBlocks>(
-            m_stream, cborSizeLimit + 2 * house_files::streamBlock);
+            m_stream, house_limits::cborSize + 2 * house_files::streamBlock);
     }
     return *m_pBlocks;
 }
@@ -156,7 +164,7 @@ std::unique_ptr<CBasicClass> CCborSequenceReader::Next()
         const std::string_view atHand = blocks.AtHand();
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): chars read as bytes
         return std::make_pair(reinterpret_cast<const std::uint8_t*>(atHand.data()),
-                              std::min(atHand.size(), cborSizeLimit));
+                              std::min(atHand.size(), house_limits::cborSize));
     };
     for (;;) {
         const auto [bytes, size] = bytesAtHand();
@@ -174,9 +182,9 @@ std::unique_ptr<CBasicClass> CCborSequenceReader::Next()
             house_cbor::ItemMeasure measure(bytes, size);
             house_cbor::Extent extent = measure.Measure();
             bool grown = false;
-            for (std::size_t held = size;
-                 extent.kind == house_cbor::Extent::Kind::partial && held < cborSizeLimit;) {
-                const std::size_t least = std::min(extent.length, cborSizeLimit - held);
+            for (std::size_t held = size; extent.kind == house_cbor::Extent::Kind::partial &&
+                                          held < house_limits::cborSize;) {
+                const std::size_t least = std::min(extent.length, house_limits::cborSize - held);
                 const std::size_t most = std::max({least, held, house_files::streamBlock});
                 if (!blocks.ReadMore(least, most)) {
                     break;
@@ -194,9 +202,11 @@ std::unique_ptr<CBasicClass> CCborSequenceReader::Next()
                 throw;
             }
             m_bEnded = true;
-            if (extent.kind == house_cbor::Extent::Kind::partial && size == cborSizeLimit) {
+            if (extent.kind == house_cbor::Extent::Kind::partial &&
+                size == house_limits::cborSize) {
                 throw house_cbor::Refusal::Last(house_cbor::Refusal::InBytes(
-                    size, "", house_json::PastTheLimit("item", cborSizeLimit), true, origin));
+                    size, "", house_json::PastTheLimit("item", house_limits::cborSize), true,
+                    origin));
             }
             throw house_cbor::Refusal::Last(refusal);
         }

@@ -17,6 +17,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <system_error>
 
 namespace house_files {
@@ -73,38 +74,101 @@ private:
     int m_descriptor;
 };
 
-// The file a save replaces, where there is one that it takes after (not a
-// symbolic link): its status, whose owner, group and permissions the new file
-// keeps with its extended attributes.
-struct Kept {
-    bool exists = false;
+// What a save finds at its path. A file that it replaces and takes after
+// (not a symbolic link) is kept: its status, whose owner, group and
+// permissions the new file keeps with its extended attributes. A character
+// device or a FIFO, there or where a link that is followed leads, is written
+// into.
+struct Found {
+    bool kept = false;
+    bool writtenInto = false;
+    bool throughLink = false;
     struct stat status {};
 };
 
-// The file at `name` in the folder, as the save finds it: a folder there is
-// refused, and so is a file that the process may not write, before anything
-// is written. A symbolic link is not followed: the save replaces the link,
-// and so takes nothing of the file it names.
-Kept Examine(int folder, const std::string& name, const fs::path& path)
+// Whether a save follows the symbolic link at `name`, whose status is `link`:
+// where it is the process's own or root's, and leads to a character device or
+// a FIFO, as /dev/stdout does. Another user's link is replaced, so that one
+// planted in a shared folder cannot lead a privileged save to a device.
+bool Followed(int folder, const std::string& name, const struct stat& link)
 {
-    Kept kept;
-    if (::fstatat(folder, name.c_str(), &kept.status, AT_SYMLINK_NOFOLLOW) != 0) {
+    struct stat target {};
+    return (link.st_uid == ::geteuid() || link.st_uid == 0) &&
+           ::fstatat(folder, name.c_str(), &target, 0) == 0 &&
+           (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode));
+}
+
+// What is at `name` in the folder, as the save finds it: a folder, a block
+// device or a socket there is refused, and so is a file that the process may
+// not write, before anything is written. A symbolic link is replaced, and so
+// takes nothing of the file it names, unless it is followed.
+Found Examine(int folder, const std::string& name, const fs::path& path)
+{
+    Found found;
+    struct stat& status = found.status;
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) {
             Fail("cannot save the file", path, errno);
         }
-        return kept;
+        return found;
     }
-    if (S_ISDIR(kept.status.st_mode)) {
+    if (S_ISDIR(status.st_mode)) {
         Fail("cannot save the file", path, EISDIR);
     }
-    if (S_ISLNK(kept.status.st_mode)) {
-        return kept;
+    if (S_ISLNK(status.st_mode)) {
+        found.writtenInto = found.throughLink = Followed(folder, name, status);
+        return found;
+    }
+    if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
+        found.writtenInto = true;
+        return found;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        Fail("cannot save the file: not a regular file", path, ENOTSUP);
     }
     if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) {
         Fail("cannot save the file", path, errno);
     }
-    kept.exists = true;
-    return kept;
+    found.kept = true;
+    return found;
+}
+
+// Opens the character device or the FIFO that a save writes into, as cp
+// does: never created, and checked once open, so that a file put in its
+// place meanwhile is not written.
+Descriptor OpenWrittenInto(int folder, const std::string& name, const fs::path& path,
+                           bool throughLink)
+{
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's flags
+    Descriptor opened(::openat(folder, name.c_str(), flags));
+    struct stat status {};
+    if (opened.Get() < 0 || ::fstat(opened.Get(), &status) != 0) {
+        Fail("cannot save the file", path, errno);
+    }
+    if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+        Fail("cannot save the file, which changed as it was opened", path, EAGAIN);
+    }
+    return opened;
+}
+
+// Writes all the bytes, however many calls it takes.
+void WriteAll(int file, const char* data, std::size_t size, const fs::path& path)
+{
+    // Linux writes at most about 2 GiB a call; a short write goes on.
+    constexpr std::size_t mostPerCall = std::size_t{1} << 30U;
+    while (size > 0) {
+        const ssize_t written = ::write(file, data, std::min(size, mostPerCall));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            Fail("cannot save the file", path, written < 0 ? errno : EIO);
+        }
+        const auto count = static_cast<std::size_t>(written);
+        data = std::next(data, static_cast<std::ptrdiff_t>(count));
+        size -= count;
+    }
 }
 
 // The hidden name a new file has for the moment between being whole and
@@ -134,8 +198,10 @@ std::string HiddenName(std::string_view name, bool random)
     return hidden + ".tmp";
 }
 
-// Removes the file at the hidden name where the save that made it has died:
-// a live save holds a lock on its new file until it has renamed it.
+// Removes the file at the hidden name where the save that made it has died
+// and it is the saving user's own: a live save holds a lock on its new file
+// until it has renamed it, and another user's file of that name, in a folder
+// that the process may change, is none of its business.
 void RemoveStale(int folder, const std::string& hidden)
 {
     constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -144,7 +210,7 @@ void RemoveStale(int folder, const std::string& hidden)
     struct stat opened {};
     struct stat named {};
     if (stale.Get() >= 0 && ::fstat(stale.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
-        ::flock(stale.Get(), LOCK_EX | LOCK_NB) == 0 &&
+        opened.st_uid == ::geteuid() && ::flock(stale.Get(), LOCK_EX | LOCK_NB) == 0 &&
         ::fstatat(folder, hidden.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
         (void)::unlinkat(folder, hidden.c_str(), 0);
@@ -192,7 +258,7 @@ bool CopyAttributes(const fs::path& from, int to)
 // are kept where the process may set them; where it may not, the bits that
 // would grant the process's own group (or the set-ID bits) are dropped, and so
 // are the group's where the ACL could not be kept, whose mask they hold.
-void Inherit(int file, const fs::path& path, const Kept& kept)
+void Inherit(int file, const fs::path& path, const Found& kept)
 {
     const struct stat& old = kept.status;
     mode_t mode = old.st_mode & 07777U;
@@ -241,23 +307,7 @@ public:
 
     [[nodiscard]] int Get() const noexcept { return m_descriptor.Get(); }
 
-    void Write(const char* data, std::size_t size)
-    {
-        // Linux writes at most about 2 GiB a call; a short write goes on.
-        constexpr std::size_t mostPerCall = std::size_t{1} << 30U;
-        while (size > 0) {
-            const ssize_t written = ::write(Get(), data, std::min(size, mostPerCall));
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written <= 0) {
-                Fail("cannot save the file", m_path, written < 0 ? errno : EIO);
-            }
-            const auto count = static_cast<std::size_t>(written);
-            data = std::next(data, static_cast<std::ptrdiff_t>(count));
-            size -= count;
-        }
-    }
+    void Write(const char* data, std::size_t size) const { WriteAll(Get(), data, size, m_path); }
 
     // Syncs the whole file to the disk and renames it over the old one. A
     // close's error (a network file system's last word on the data) comes
@@ -379,25 +429,6 @@ Descriptor OpenFolder(const fs::path& path)
     return opened;
 }
 
-void Replace(const fs::path& path, const char* data, std::size_t size)
-{
-    const std::string name = path.filename().string();
-    if (name.empty() || name == "." || name == "..") {
-        Fail("cannot save the file", path, EISDIR);
-    }
-    const Descriptor folder = OpenFolder(path);
-    const Kept kept = Examine(folder.Get(), name, path);
-    NewFile file(folder.Get(), path, kept.exists);
-    file.Write(data, size);
-    if (kept.exists) {
-        Inherit(file.Get(), path, kept);
-    }
-    file.TakePlace();
-    if (::fsync(folder.Get()) != 0) {
-        Fail("saved the file, but cannot sync its folder", path, errno);
-    }
-}
-
 template <typename Bytes>
 bool Read(const fs::path& path, std::size_t limit, Bytes& contents, RefusedFromStart refused)
 {
@@ -456,15 +487,195 @@ bool Read(const fs::path& path, std::size_t limit, Bytes& contents, RefusedFromS
 
 } // namespace
 
+// A save under way: the new file that takes the path's place, or the device
+// or FIFO written into, and the bytes gathered for the next write.
+class CPendingFile::State {
+public:
+    explicit State(const fs::path& path)
+        : m_path(path), m_sName(NameOf(path)), m_folder(OpenFolder(path)),
+          m_found(Examine(m_folder.Get(), m_sName, path))
+    {
+        if (m_found.writtenInto) {
+            m_writtenInto.emplace(
+                OpenWrittenInto(m_folder.Get(), m_sName, path, m_found.throughLink));
+        } else {
+            m_newFile.emplace(m_folder.Get(), path, m_found.kept);
+        }
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    State(State&&) = delete;
+    State& operator=(State&&) = delete;
+    ~State() { Abandon(); }
+
+    void Write(const char* data, std::size_t size)
+    {
+        Start();
+        try {
+            // Gathered into whole blocks; one at least as long as a block,
+            // where none is gathered, goes as it is.
+            while (size > 0) {
+                if (m_sGathered.empty() && size >= block) {
+                    WriteAll(File(), data, size, m_path);
+                    return;
+                }
+                m_sGathered.reserve(block);
+                const std::size_t taken = std::min(size, block - m_sGathered.size());
+                m_sGathered.append(data, taken);
+                data = std::next(data, static_cast<std::ptrdiff_t>(taken));
+                size -= taken;
+                if (m_sGathered.size() == block) {
+                    WriteGathered();
+                }
+            }
+        } catch (...) {
+            Abandon();
+            throw;
+        }
+    }
+
+    void Commit()
+    {
+        Start();
+        try {
+            WriteGathered();
+            if (m_newFile) {
+                if (m_found.kept) {
+                    Inherit(m_newFile->Get(), m_path, m_found);
+                }
+                m_newFile->TakePlace();
+                // In place: from here on, nothing is to be taken back.
+                m_newFile.reset();
+                if (::fsync(m_folder.Get()) != 0) {
+                    Fail("saved the file, but cannot sync its folder", m_path, errno);
+                }
+            } else {
+                // A pipe or a terminal has nothing to sync, and says so.
+                if (::fsync(File()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
+                    Fail("cannot save the file", m_path, errno);
+                }
+                if (const int error = m_writtenInto->Close(); error != 0) {
+                    Fail("cannot save the file", m_path, error);
+                }
+            }
+        } catch (...) {
+            Abandon();
+            throw;
+        }
+        Abandon();
+    }
+
+    void Abandon() noexcept
+    {
+        m_bDone = true;
+        m_newFile.reset();
+        m_writtenInto.reset();
+        std::string().swap(m_sGathered);
+    }
+
+    [[nodiscard]] bool ReplacesWhole() const noexcept { return !m_found.writtenInto; }
+
+private:
+    static std::string NameOf(const fs::path& path)
+    {
+        std::string name = path.filename().string();
+        if (name.empty() || name == "." || name == "..") {
+            Fail("cannot save the file", path, EISDIR);
+        }
+        return name;
+    }
+
+    // Refuses a pending file that is done, which has nothing left to write
+    // to.
+    void Start() const
+    {
+        if (m_bDone) {
+            throw std::logic_error("house_files::CPendingFile: the save of " + m_path.string() +
+                                   " is already committed or abandoned");
+        }
+    }
+
+    // The file that the bytes go to.
+    [[nodiscard]] int File() const noexcept
+    {
+        return m_newFile ? m_newFile->Get() : m_writtenInto->Get();
+    }
+
+    void WriteGathered()
+    {
+        WriteAll(File(), m_sGathered.data(), m_sGathered.size(), m_path);
+        m_sGathered.clear();
+    }
+
+    // What is gathered before it is written.
+    static constexpr std::size_t block = streamBlock;
+
+    fs::path m_path;
+    std::string m_sName;
+    Descriptor m_folder;
+    Found m_found;
+    std::optional<NewFile> m_newFile;
+    std::optional<Descriptor> m_writtenInto;
+    std::string m_sGathered;
+    bool m_bDone = false;
+};
+
+CPendingFile::CPendingFile(const fs::path& path) : m_pState(std::make_unique<State>(path)) {}
+
+CPendingFile::CPendingFile(CPendingFile&& other) noexcept = default;
+
+CPendingFile& CPendingFile::operator=(CPendingFile&& other) noexcept = default;
+
+CPendingFile::~CPendingFile() = default;
+
+void CPendingFile::Write(std::string_view bytes)
+{
+    Pending().Write(bytes.data(), bytes.size());
+}
+
+void CPendingFile::Write(const std::vector<std::uint8_t>& bytes)
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bytes written as chars
+    Pending().Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void CPendingFile::Commit()
+{
+    Pending().Commit();
+}
+
+void CPendingFile::Abandon() noexcept
+{
+    if (m_pState) {
+        m_pState->Abandon();
+    }
+}
+
+CPendingFile::State& CPendingFile::Pending()
+{
+    if (!m_pState) {
+        throw std::logic_error("house_files::CPendingFile: moved from, it saves nothing");
+    }
+    return *m_pState;
+}
+
+bool CPendingFile::ReplacesWhole() const noexcept
+{
+    return m_pState && m_pState->ReplacesWhole();
+}
+
 void ReplaceContents(const fs::path& path, std::string_view contents)
 {
-    Replace(path, contents.data(), contents.size());
+    CPendingFile file(path);
+    file.Write(contents);
+    file.Commit();
 }
 
 void ReplaceContents(const fs::path& path, const std::vector<std::uint8_t>& contents)
 {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bytes written as chars
-    Replace(path, reinterpret_cast<const char*>(contents.data()), contents.size());
+    CPendingFile file(path);
+    file.Write(contents);
+    file.Commit();
 }
 
 bool ReadContents(const fs::path& path, std::size_t limit, std::string& contents,

@@ -1,6 +1,7 @@
 #include "model/JsonFiles.h"
 
 #include "model/document/Descriptions.h"
+#include "model/document/Limits.h"
 #include "model/document/Refusals.h"
 #include "model/files/StreamBlocks.h"
 #include "model/json/JsonParser.h"
@@ -20,8 +21,9 @@ void WriteJson(std::ostream& stream, const CBasicClass& object, int indent)
 std::unique_ptr<CBasicClass> ReadJson(std::istream& stream)
 {
     std::string text;
-    if (!house_files::ReadToEnd(stream, jsonTextLimit, text)) {
-        throw CJsonError::AtByte(jsonTextLimit, house_json::PastTheLimit("stream", jsonTextLimit));
+    if (!house_files::ReadToEnd(stream, house_limits::jsonText, text)) {
+        throw CJsonError::AtByte(house_limits::jsonText,
+                                 house_json::PastTheLimit("stream", house_limits::jsonText));
     }
     return FromJson(text);
 }
@@ -56,8 +58,10 @@ namespace {
 std::string FileText(const std::filesystem::path& path)
 {
     std::string text;
-    if (!house_files::ReadContents(path, jsonTextLimit, text, house_files::JsonRefusedFromStart)) {
-        throw CJsonError::AtByte(jsonTextLimit, PastTheLimit("file", jsonTextLimit));
+    if (!house_files::ReadContents(path, house_limits::jsonText, text,
+                                   house_files::JsonRefusedFromStart)) {
+        throw CJsonError::AtByte(house_limits::jsonText,
+                                 PastTheLimit("file", house_limits::jsonText));
     }
     return text;
 }
@@ -80,11 +84,29 @@ template <typename Class> Class LoadJsonFileAs(const std::filesystem::path& path
     return FromJsonAs<Class>(house_json::FileText(path));
 }
 
-void WriteJsonLine(std::ostream& stream, const CBasicClass& object)
+namespace house_json {
+namespace {
+
+// A line of JSON Lines: the compact document and its line feed.
+std::string LineOf(const CBasicClass& object)
 {
     std::string text = ToJson(object);
     text += '\n';
+    return text;
+}
+
+} // namespace
+} // namespace house_json
+
+void WriteJsonLine(std::ostream& stream, const CBasicClass& object)
+{
+    const std::string text = house_json::LineOf(object);
     stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void WriteJsonLine(house_files::CPendingFile& file, const CBasicClass& object)
+{
+    file.Write(house_json::LineOf(object));
 }
 
 template CDate LoadJsonFileAs<CDate>(const std::filesystem::path& path);
@@ -112,7 +134,7 @@ house_files::StreamBlocks& CJsonLinesReader::Blocks()
 {
     if (!m_pBlocks) {
         m_pBlocks = std::make_unique<house_files::StreamBlocks>(
-            m_stream, jsonTextLimit + 2 * house_files::streamBlock);
+            m_stream, house_limits::jsonText + 2 * house_files::streamBlock);
     }
     return *m_pBlocks;
 }
@@ -123,7 +145,7 @@ std::unique_ptr<CBasicClass> CJsonLinesReader::Next()
     // The line's end, read up to as far as the limit allows.
     std::size_t searched = 0;
     std::size_t feed = blocks.AtHand().find('\n');
-    while (feed == std::string_view::npos && searched <= jsonTextLimit) {
+    while (feed == std::string_view::npos && searched <= house_limits::jsonText) {
         searched = blocks.AtHand().size();
         if (!blocks.ReadMore(1, house_files::streamBlock)) {
             break;
@@ -136,7 +158,7 @@ std::unique_ptr<CBasicClass> CJsonLinesReader::Next()
     }
     m_nLineOffset = blocks.Offset();
     const house_json::Origin origin{++m_nLine, m_nLineOffset, true};
-    if (feed == std::string_view::npos && atHand.size() > jsonTextLimit) {
+    if (feed == std::string_view::npos && atHand.size() > house_limits::jsonText) {
         // Passed over up to its line feed, keeping no more than a block.
         blocks.Use(atHand.size());
         while (blocks.ReadMore(1, house_files::streamBlock)) {
@@ -147,7 +169,7 @@ std::unique_ptr<CBasicClass> CJsonLinesReader::Next()
             }
         }
         throw house_json::Refusal::InText(
-            {}, 0, "", house_json::PastTheLimit("line", jsonTextLimit), true, origin);
+            {}, 0, "", house_json::PastTheLimit("line", house_limits::jsonText), true, origin);
     }
     const std::string_view line = atHand.substr(0, feed);
     // Used before it is read, so that the next call goes on past a line

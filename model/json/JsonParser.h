@@ -10,6 +10,7 @@
 // memory.
 
 #include "model/document/DocumentReader.h"
+#include "model/document/Limits.h"
 #include "model/document/Refusals.h"
 #include "model/json/JsonRefusal.h"
 #include "model/json/JsonWriter.h"
@@ -654,9 +655,9 @@ private:
 template <typename... Accepted>
 std::variant<Accepted...> ReadText(std::string_view text, const Origin& origin = {})
 {
-    if (text.size() > jsonTextLimit) {
-        throw Refusal::InText(text, jsonTextLimit, "", PastTheLimit("text", jsonTextLimit), true,
-                              origin);
+    if (text.size() > house_limits::jsonText) {
+        throw Refusal::InText(text, house_limits::jsonText, "",
+                              PastTheLimit("text", house_limits::jsonText), true, origin);
     }
     Path path;
     TextSource source(text, path, origin);

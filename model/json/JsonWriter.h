@@ -12,6 +12,7 @@
 // written by the same writer into a text of exactly that length.
 
 #include "model/document/Descriptions.h"
+#include "model/document/Limits.h"
 #include "model/json/JsonRefusal.h"
 
 #include <algorithm>
@@ -447,7 +448,7 @@ template <typename Value> constexpr std::size_t Longest() noexcept
 
 // Past the limit: what MostLength gives for any text longer than the limit,
 // so that its sums cannot wrap.
-inline constexpr uint64_t pastTheLimit = uint64_t{jsonTextLimit} + 1;
+inline constexpr uint64_t pastTheLimit = uint64_t{house_limits::jsonText} + 1;
 
 template <typename Value> uint64_t MostLength(const Value& value) noexcept;
 
@@ -472,7 +473,7 @@ template <typename Value> uint64_t MostLength(const Value& value) noexcept
         // The brackets, and a comma before every element: one more than
         // there are.
         const uint64_t count = value.size();
-        if (count > jsonTextLimit) {
+        if (count > house_limits::jsonText) {
             return pastTheLimit;
         }
         if constexpr (house_format::HoldsNoSet<Element>()) {
@@ -581,11 +582,11 @@ template <typename Class> std::string CompactText(const Class& object)
 {
     constexpr auto& prefix = envelopePrefix<Class>;
     uint64_t room = prefix.size() + MostLength(object) + 1;
-    if (room > jsonTextLimit) {
+    if (room > house_limits::jsonText) {
         room = prefix.size() + CompactLength(object) + 1;
-        if (room > jsonTextLimit) {
+        if (room > house_limits::jsonText) {
             throw Refusal::OfValue("", "the text would be longer than the readers' limit of " +
-                                           std::to_string(jsonTextLimit) + " bytes");
+                                           std::to_string(house_limits::jsonText) + " bytes");
         }
     }
     std::string text(static_cast<std::size_t>(room), '\0');
@@ -605,9 +606,9 @@ template <typename Class> std::string DocumentText(const Class& object, int inde
     CountingSink counter;
     Writer<CountingSink> measuring(indent, counter);
     WriteDocument(measuring, object);
-    if (counter.Size() > jsonTextLimit) {
+    if (counter.Size() > house_limits::jsonText) {
         throw Refusal::OfValue("", "the text would be longer than the readers' limit of " +
-                                       std::to_string(jsonTextLimit) + " bytes");
+                                       std::to_string(house_limits::jsonText) + " bytes");
     }
     TextSink text(static_cast<std::size_t>(counter.Size()));
     Writer<TextSink> writer(indent, text);

@@ -8,6 +8,7 @@
 #include "model/Cbor.h"
 #include "model/CborFiles.h"
 #include "model/Date.h"
+#include "model/FileContents.h"
 #include "model/Format.h"
 #include "model/House.h"
 #include "model/JsonFiles.h"
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -33,6 +35,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -132,7 +135,8 @@ void PrintCbor(std::ostream& printed)
 }
 
 // Every name of both forms in streams and files: one document and many, a
-// record refused in the middle of a stream, and files saved and loaded.
+// record refused in the middle of a stream, files saved and loaded, and
+// files saved as they are written.
 void PrintStreamsAndFiles(std::ostream& printed)
 {
     CHouse house(CDate(27, 12, 1978, 0, 0, 0));
@@ -175,6 +179,32 @@ void PrintStreamsAndFiles(std::ostream& printed)
             << house.IsEqual(LoadJsonFile(folder / "house.json").get()) << ' '
             << (LoadCborFileAs<CHouse>(folder / "house.cbor") == house) << ' '
             << house.IsEqual(LoadCborFile(folder / "house.cbor").get()) << '\n';
+
+    // Many documents saved as they are written, and a save abandoned.
+    {
+        house_files::CPendingFile jsonLines(folder / "houses.jsonl");
+        house_files::CPendingFile cborItems(folder / "houses.cbors");
+        for (int record = 0; record < 3; ++record) {
+            WriteJsonLine(jsonLines, house);
+            WriteCborItem(cborItems, house);
+        }
+        jsonLines.Commit();
+        cborItems.Commit();
+        house_files::CPendingFile abandoned(folder / "houses.jsonl");
+        abandoned.Write(std::string_view("{}\n"));
+        printed << abandoned.ReplacesWhole() << ' ';
+        abandoned.Abandon();
+    }
+    std::ifstream jsonFile(folder / "houses.jsonl", std::ios::binary);
+    std::ifstream cborFile(folder / "houses.cbors", std::ios::binary);
+    CJsonLinesReader savedLines(jsonFile);
+    CCborSequenceReader savedItems(cborFile);
+    int records = 0;
+    while (const std::unique_ptr<CBasicClass> line = savedLines.Next()) {
+        const std::unique_ptr<CBasicClass> item = savedItems.Next();
+        records += line->IsEqual(&house) && item && item->IsEqual(&house) ? 1 : 0;
+    }
+    printed << records << ' ' << (savedItems.Next() == nullptr) << '\n';
     std::filesystem::remove_all(folder);
 }
 
@@ -244,6 +274,7 @@ int main()
         "134 1 CCashOffice /class 7\n"
         "1 2 184  CRoom 1 1 CRoom 134 1\n"
         "1 1 1 1 1 1\n"
+        "1 3 1\n"
 #if defined(HOUSE_CONSUMER_JSON)
         "1\n"
 #endif

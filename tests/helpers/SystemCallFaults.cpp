@@ -24,12 +24,27 @@
 //                           umask, or "create unnamed" for O_TMPFILE),
 //   HOUSE_LISTED_FOLDER=DIR and at each write to a regular file, a line for
 //                           each name in DIR that does not start with a dot
-//                           ("visible NAME").
+//                           ("visible NAME"),
+//   HOUSE_HOLD_AT=STEP      before the first call that the log would record as
+//                           STEP ("sync folder", "place NAME", "create
+//                           unnamed"...; the NAME of a place is the last part
+//                           of the name given), the program writes "held STEP"
+//                           on its standard output and makes the call only
+//                           when a line comes on its standard input, or it
+//                           ends: a test holds one save there while another
+//                           runs,
+//   HOUSE_NO_ATTRIBUTES=1   every call on extended attributes (listing,
+//                           reading, setting, removing) fails with ENOTSUP,
+//                           as on a file system that has none,
+//   HOUSE_ACL_REFUSED=1     setting a file's ACL (its system.posix_acl_access
+//                           attribute) fails with EPERM, as where a security
+//                           module refuses it; the other attributes are set.
 // Writes to anything else (the standard streams, pipes) are left alone.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +54,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -53,6 +69,9 @@ bool noUnnamedFiles = false;
 bool killAfterLink = false;
 int callLog = -1;
 const char* listedFolder = nullptr;
+const char* holdAt = nullptr;
+bool noAttributes = false;
+bool aclRefused = false;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 __attribute__((constructor)) void ReadFaults()
@@ -74,6 +93,9 @@ __attribute__((constructor)) void ReadFaults()
         callLog = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     }
     listedFolder = std::getenv("HOUSE_LISTED_FOLDER");
+    holdAt = std::getenv("HOUSE_HOLD_AT");
+    noAttributes = std::getenv("HOUSE_NO_ATTRIBUTES") != nullptr;
+    aclRefused = std::getenv("HOUSE_ACL_REFUSED") != nullptr;
 }
 
 // The type of the open file, S_IFREG, S_IFDIR or another; 0 if none.
@@ -83,15 +105,37 @@ mode_t TypeOf(int descriptor)
     return descriptor != callLog && fstat(descriptor, &status) == 0 ? status.st_mode & S_IFMT : 0;
 }
 
-// Appends "WHAT NAME" to the log, in one write of its own, past the faults.
-void Record(const char* what, const char* name = nullptr)
+// Where the test holds the program at `step`, says so and waits until it is
+// let go: once, at the step's first call.
+void HoldAt(const std::string& step)
 {
-    if (callLog < 0) {
+    if (holdAt == nullptr || step != holdAt) {
         return;
     }
+    holdAt = nullptr;
+    const std::string held = "held " + step + "\n";
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the system call itself
+    (void)syscall(SYS_write, STDOUT_FILENO, held.data(), held.size());
+    char byte = 0;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the system call itself
+    while (syscall(SYS_read, STDIN_FILENO, &byte, 1) == 1 && byte != '\n') {
+    }
+}
+
+// Appends "WHAT NAME" to the log, in one write of its own, past the faults,
+// having held the program there first where the test asks.
+void Record(const char* what, const char* name = nullptr)
+{
     std::string line = what;
     if (name != nullptr) {
+        const std::string_view named(name);
+        HoldAt(line + " " + std::string(named.substr(named.rfind('/') + 1)));
         line = line + " " + name;
+    } else {
+        HoldAt(line);
+    }
+    if (callLog < 0) {
+        return;
     }
     line += '\n';
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the system call itself
@@ -135,6 +179,22 @@ void RecordWrite(int descriptor)
     const std::string written =
         std::to_string(status.st_nlink) + " " + Octal(status.st_mode & 07777U);
     Record("write", written.c_str());
+}
+
+// Whether a call on extended attributes fails, with errno set: any, where
+// the file system has none, and the setting of an ACL where it is refused.
+bool AttributesFail(const char* setting = nullptr)
+{
+    if (noAttributes) {
+        errno = ENOTSUP;
+        return true;
+    }
+    if (aclRefused && setting != nullptr &&
+        std::string_view(setting) == "system.posix_acl_access") {
+        errno = EPERM;
+        return true;
+    }
+    return false;
 }
 
 void RecordSync(int descriptor)
@@ -299,5 +359,79 @@ extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char
         (void)raise(SIGKILL);
     }
     return linked;
+}
+
+// Extended attributes by path, by the path of a link itself, and by
+// descriptor.
+extern "C" ssize_t listxattr(const char* path, char* names, std::size_t size) noexcept
+{
+    return AttributesFail() ? -1 : syscall(SYS_listxattr, path, names, size);
+}
+
+extern "C" ssize_t llistxattr(const char* path, char* names, std::size_t size) noexcept
+{
+    return AttributesFail() ? -1 : syscall(SYS_llistxattr, path, names, size);
+}
+
+extern "C" ssize_t flistxattr(int descriptor, char* names, std::size_t size) noexcept
+{
+    return AttributesFail() ? -1 : syscall(SYS_flistxattr, descriptor, names, size);
+}
+
+extern "C" ssize_t getxattr(const char* path, const char* name, void* value,
+                            std::size_t size) noexcept
+{
+    return AttributesFail() ? -1 : syscall(SYS_getxattr, path, name, value, size);
+}
+
+extern "C" ssize_t lgetxattr(const char* path, const char* name, void* value,
+                             std::size_t size) noexcept
+{
+    return AttributesFail() ? -1 : syscall(SYS_lgetxattr, path, name, value, size);
+}
+
+extern "C" ssize_t fgetxattr(int descriptor, const char* name, void* value,
+                             std::size_t size) noexcept
+{
+    return AttributesFail() ? -1 : syscall(SYS_fgetxattr, descriptor, name, value, size);
+}
+
+extern "C" int setxattr(const char* path, const char* name, const void* value, std::size_t size,
+                        int flags) noexcept
+{
+    return AttributesFail(name)
+               ? -1
+               : static_cast<int>(syscall(SYS_setxattr, path, name, value, size, flags));
+}
+
+extern "C" int lsetxattr(const char* path, const char* name, const void* value, std::size_t size,
+                         int flags) noexcept
+{
+    return AttributesFail(name)
+               ? -1
+               : static_cast<int>(syscall(SYS_lsetxattr, path, name, value, size, flags));
+}
+
+extern "C" int fsetxattr(int descriptor, const char* name, const void* value, std::size_t size,
+                         int flags) noexcept
+{
+    return AttributesFail(name)
+               ? -1
+               : static_cast<int>(syscall(SYS_fsetxattr, descriptor, name, value, size, flags));
+}
+
+extern "C" int removexattr(const char* path, const char* name) noexcept
+{
+    return AttributesFail() ? -1 : static_cast<int>(syscall(SYS_removexattr, path, name));
+}
+
+extern "C" int lremovexattr(const char* path, const char* name) noexcept
+{
+    return AttributesFail() ? -1 : static_cast<int>(syscall(SYS_lremovexattr, path, name));
+}
+
+extern "C" int fremovexattr(int descriptor, const char* name) noexcept
+{
+    return AttributesFail() ? -1 : static_cast<int>(syscall(SYS_fremovexattr, descriptor, name));
 }
 // NOLINTEND(readability-identifier-naming,readability-inconsistent-declaration-parameter-name,cppcoreguidelines-pro-type-vararg,cppcoreguidelines-pro-bounds-array-to-pointer-decay)

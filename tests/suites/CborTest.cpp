@@ -118,8 +118,11 @@ TEST(CborTest, WritesTheFormatsDocuments)
 
 // Objects whose integers all take their longest heads, between and after
 // short ones, write exactly their bytes, in a block of the most their
-// members can take: the writer takes room for the longest encoding of every
-// room, and checks none as it writes.
+// members can take, and read back: the writer takes room for the longest
+// encoding of every room, and checks none as it writes. A house of
+// thousands of rooms that all take their longest heads fills that block to
+// its last byte, so that a room's most bytes counted short by one would be
+// written past it.
 TEST(CborTest, WritesTheLongestHeadsExactlyInTheRoomTheyCanTake)
 {
     const CDate widest(lastUnsigned, lastUnsigned, lastUnsigned, lastUnsigned, lastUnsigned,
@@ -144,6 +147,18 @@ TEST(CborTest, WritesTheLongestHeadsExactlyInTheRoomTheyCanTake)
                                    " 65 6d6f6e7468 1affffffff"    // "month"
                                    " 66 6d696e757465 1affffffff"  // "minute"
                                    " 66 7365636f6e64 1affffffff"; // "second"
+    // 2,000 rooms, under the array's head of three bytes; each number's
+    // head 3a and the four bytes of 2147483647 less its room's index.
+    CHouse::RoomList widestRooms;
+    std::string widestRoomsHex = "99 07d0";
+    for (int32_t index = 0; index < 2000; ++index) {
+        widestRooms.emplace_back(firstSigned + index, firstSigned);
+        const auto less = static_cast<unsigned>(index);
+        widestRoomsHex += " a2 64 61726561 3a7fffffff 66 6e756d626572 3a" +
+                          ToHex(Bytes{0x7f, 0xff, static_cast<uint8_t>(0xffU - (less >> 8U)),
+                                      static_cast<uint8_t>(0xffU - (less & 0xffU))});
+    }
+    const CHouse widestHouse = *CHouse::FromRooms(widest, std::move(widestRooms));
     // The bytes, and how many they fall short of the most they can take:
     // the house's by four for each zero of its room.
     const std::vector<std::tuple<const CBasicClass*, std::string, std::size_t>> cases = {
@@ -164,11 +179,17 @@ TEST(CborTest, WritesTheLongestHeadsExactlyInTheRoomTheyCanTake)
                                      " 70 646174654f66466f756e646174696f6e " +
                                          widestDate),
          8},
+        {&widestHouse,
+         document("66 43486f757365", "a2 65 726f6f6d73 " + widestRoomsHex +
+                                         " 70 646174654f66466f756e646174696f6e " + widestDate),
+         0},
     };
     for (const auto& [object, expected, slack] : cases) {
         const Bytes bytes = ToCbor(*object);
         EXPECT_EQ(ToHex(bytes), ToHex(FromHex(expected)));
         EXPECT_EQ(bytes.capacity(), bytes.size() + slack) << expected;
+        const std::unique_ptr<CBasicClass> back = FromCbor(bytes);
+        EXPECT_TRUE(back->IsEqual(object)) << back->ToString();
     }
 }
 

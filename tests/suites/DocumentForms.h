@@ -56,6 +56,10 @@ struct JsonForm {
     {
         WriteJsonLine(stream, object);
     }
+    static void WriteItem(house_files::CPendingFile& file, const CBasicClass& object)
+    {
+        WriteJsonLine(file, object);
+    }
     // An object as it stands in a sequence.
     static std::string Item(const CBasicClass& object) { return ToJson(object) + "\n"; }
 };
@@ -91,6 +95,10 @@ struct CborForm {
     static void WriteItem(std::ostream& stream, const CBasicClass& object)
     {
         WriteCborItem(stream, object);
+    }
+    static void WriteItem(house_files::CPendingFile& file, const CBasicClass& object)
+    {
+        WriteCborItem(file, object);
     }
     static std::string Item(const CBasicClass& object) { return Bytes(object); }
 };

@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,25 +167,137 @@ inline int StatusOf(pid_t child)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Runs house_save_file to its end; gives its status and what it printed on
-// its standard error.
+// How a saver ended: its status and what it printed on its standard error
+// and its standard output.
 struct Saved {
     int status = -1;
     std::string error;
+    std::string output;
 };
+
+// A file that a saver's standard error or output goes to, removed with it.
+class PrintedFile {
+public:
+    PrintedFile() : m_descriptor(mkostemp(m_path.data(), O_CLOEXEC)) {}
+    PrintedFile(const PrintedFile&) = delete;
+    PrintedFile& operator=(const PrintedFile&) = delete;
+    ~PrintedFile()
+    {
+        if (m_descriptor >= 0) {
+            close(m_descriptor);
+            unlink(m_path.c_str());
+        }
+    }
+
+    [[nodiscard]] int Get() const { return m_descriptor; }
+
+    [[nodiscard]] std::string Text() const
+    {
+        std::ifstream printed(m_path);
+        return {std::istreambuf_iterator<char>(printed), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    std::string m_path = "/tmp/house-saver-printed-XXXXXX";
+    int m_descriptor;
+};
+
+// Runs house_save_file to its end. Its standard input is the file its
+// output goes to, where it reads nothing.
 inline Saved RunSaver(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment)
 {
-    std::string errorPath = "/tmp/house-saver-error-XXXXXX";
-    const int errorFile = mkstemp(errorPath.data());
+    const PrintedFile error;
+    const PrintedFile output;
     Saved saved;
-    saved.status = StatusOf(StartSaver(arguments, environment, errorFile));
-    close(errorFile);
-    std::ifstream printed(errorPath);
-    saved.error.assign(std::istreambuf_iterator<char>(printed), std::istreambuf_iterator<char>());
-    unlink(errorPath.c_str());
+    saved.status = StatusOf(StartSaver(arguments, environment, error.Get(), output.Get()));
+    saved.error = error.Text();
+    saved.output = output.Text();
     return saved;
 }
+
+// A house_save_file whose standard input and output are the test's to talk
+// to it: a saver that saves forever says there when it has saved and waits
+// for a line to save again, and one held at a step of its save (the preload's
+// HOUSE_HOLD_AT) says there when it is held and waits for a line to go on.
+// Killed, where it still runs, when it goes out of scope.
+class TalkingSaver {
+public:
+    // Its standard error goes to `error`, or where -1, to a file of its own
+    // that Finish gives.
+    TalkingSaver(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment, int error = -1)
+    {
+        // A socket rather than pipes: one descriptor each way, and a send to
+        // a saver that died fails rather than raising SIGPIPE in the test.
+        std::array<int, 2> ends{-1, -1};
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+            return;
+        }
+        m_talk = ends[0];
+        m_child = StartSaver(arguments, environment, error >= 0 ? error : m_error.Get(), ends[1]);
+        close(ends[1]);
+    }
+    TalkingSaver(const TalkingSaver&) = delete;
+    TalkingSaver& operator=(const TalkingSaver&) = delete;
+    ~TalkingSaver()
+    {
+        (void)Kill();
+        if (m_talk >= 0) {
+            close(m_talk);
+        }
+    }
+
+    // The next line the saver says, without its newline; empty where it ends
+    // first.
+    [[nodiscard]] std::string Hear() const
+    {
+        std::string line;
+        char byte = 0;
+        while (m_talk >= 0 && read(m_talk, &byte, 1) == 1) {
+            if (byte == '\n') {
+                return line;
+            }
+            line += byte;
+        }
+        return {};
+    }
+
+    // Sends the saver a line: its next save, or the held call, goes on.
+    void GoOn() const
+    {
+        const char line = '\n';
+        (void)send(m_talk, &line, 1, MSG_NOSIGNAL);
+    }
+
+    // Lets the saver go on, and waits for it to end.
+    [[nodiscard]] Saved Finish()
+    {
+        GoOn();
+        Saved saved;
+        saved.status = StatusOf(m_child);
+        m_child = -1;
+        saved.error = m_error.Text();
+        return saved;
+    }
+
+    // Kills the saver and gives its status; -1 if there is none to kill.
+    int Kill()
+    {
+        if (m_child <= 0) {
+            return -1; // kill(-1) would signal every process there is
+        }
+        kill(m_child, SIGKILL);
+        const int status = StatusOf(m_child);
+        m_child = -1;
+        return status;
+    }
+
+private:
+    PrintedFile m_error;
+    int m_talk = -1;
+    pid_t m_child = -1;
+};
 
 // The environment in which a saver's system calls fail or are recorded as
 // the preload's `entries` (HOUSE_...=VALUE) say.

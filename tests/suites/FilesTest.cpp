@@ -1,6 +1,7 @@
 // One document in a stream or a file, in both forms: round trips, refusals as
 // the in-memory readers give them, saves cut short by a full disk or a killed
-// program, and failures of the file system.
+// program, saves of one file at once, failures of the file system, and files
+// saved as they are written.
 #include "DocumentForms.h"
 #include "FileFixture.h"
 #include "TestObjects.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,11 +20,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,8 +44,7 @@ using file_fixture::InChild;
 using file_fixture::ModeOf;
 using file_fixture::RunSaver;
 using file_fixture::Saved;
-using file_fixture::StartSaver;
-using file_fixture::StatusOf;
+using file_fixture::TalkingSaver;
 using file_fixture::Unprivileged;
 using test_objects::EdgeObjects;
 using test_objects::NumberedHouse;
@@ -444,64 +447,21 @@ TEST_F(DocumentFiles, KeepAFilesModeAndGiveANewOneWhatTheUmaskLeaves)
 class ForeverSaver {
 public:
     ForeverSaver(const std::string& form, const fs::path& path, std::size_t rooms)
+        : m_saver({form, path.string(), std::to_string(rooms), "forever"}, {}, STDERR_FILENO)
     {
-        // A socket rather than pipes: one descriptor each way, and a send to
-        // a saver that died fails rather than raising SIGPIPE in the test.
-        std::array<int, 2> ends{-1, -1};
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
-            return;
-        }
-        m_talk = ends[0];
-        m_child = StartSaver({form, path.string(), std::to_string(rooms), "forever"}, {},
-                             STDERR_FILENO, ends[1]);
-        close(ends[1]);
-    }
-    ForeverSaver(const ForeverSaver&) = delete;
-    ForeverSaver& operator=(const ForeverSaver&) = delete;
-    ~ForeverSaver()
-    {
-        (void)Kill();
-        if (m_talk >= 0) {
-            close(m_talk);
-        }
     }
 
     // Waits for the saver to report a save done: false if it ended instead.
-    [[nodiscard]] bool AwaitSave() const
-    {
-        std::string report;
-        char byte = 0;
-        while (m_talk >= 0 && read(m_talk, &byte, 1) == 1) {
-            if (byte == '\n') {
-                return report == "saved";
-            }
-            report += byte;
-        }
-        return false;
-    }
+    [[nodiscard]] bool AwaitSave() const { return m_saver.Hear() == "saved"; }
 
     // Tells the saver to make its next save.
-    void SaveNext() const
-    {
-        const char line = '\n';
-        (void)send(m_talk, &line, 1, MSG_NOSIGNAL);
-    }
+    void SaveNext() const { m_saver.GoOn(); }
 
     // Kills the saver and gives its status; -1 if there is none to kill.
-    int Kill()
-    {
-        if (m_child <= 0) {
-            return -1; // kill(-1) would signal every process there is
-        }
-        kill(m_child, SIGKILL);
-        const int status = StatusOf(m_child);
-        m_child = -1;
-        return status;
-    }
+    int Kill() { return m_saver.Kill(); }
 
 private:
-    int m_talk = -1;
-    pid_t m_child = -1;
+    TalkingSaver m_saver;
 };
 
 // The environment in which a saver's writes to files fail as on a disk that
@@ -547,6 +507,208 @@ TEST_F(DocumentFiles, KeepTheOldDocumentWholeWhenTheDiskFills)
                                    FailingWrites(saved.size()));
         EXPECT_EQ(run.status, 0) << run.error;
         EXPECT_EQ(Contents(path), saved);
+    });
+}
+
+// A pending file shows nothing of what it is given before it is committed:
+// the old file stays as it was and no name appears beside it, however many
+// blocks are written; committed, it holds exactly what the stream writers
+// write, and keeps the old file's mode.
+TEST_F(DocumentFiles, ShowAPendingFileOnlyOnceItIsCommitted)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        const std::vector<std::unique_ptr<CBasicClass>> objects = EdgeObjects();
+        // Over an old file, and where there is none.
+        for (const bool replacing : {true, false}) {
+            SCOPED_TRACE(replacing ? "replacing" : "new");
+            const fs::path path = folder / (replacing ? "old" : "new");
+            if (replacing) {
+                Put(path, "old");
+                ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+            }
+            const std::vector<std::string> before = NamesIn(folder);
+            house_files::CPendingFile file(path);
+            EXPECT_TRUE(file.ReplacesWhole());
+            std::string written;
+            while (written.size() < (std::size_t{1} << 20U)) {
+                for (const auto& object : objects) {
+                    Form::WriteItem(file, *object);
+                    std::ostringstream item;
+                    Form::WriteItem(item, *object);
+                    written += item.str();
+                }
+            }
+            EXPECT_EQ(NamesIn(folder), before);
+            EXPECT_EQ(Contents(path), replacing ? "old" : "");
+            file.Commit();
+            EXPECT_TRUE(Contents(path) == written) << Contents(path).size() << " bytes saved";
+            const mode_t mask = umask(0);
+            (void)umask(mask);
+            EXPECT_EQ(ModeOf(path), replacing ? 0640U : 0666U & ~mask);
+            std::vector<std::string> after = before;
+            if (!replacing) {
+                after.insert(after.begin(), "new");
+            }
+            EXPECT_EQ(NamesIn(folder), after);
+            // Done, it writes nothing more.
+            EXPECT_THROW(file.Write(std::string_view("more")), std::logic_error);
+            EXPECT_THROW(file.Commit(), std::logic_error);
+            EXPECT_TRUE(Contents(path) == written);
+        }
+    });
+}
+
+// However a pending file is let go without a commit, the path stays as it was
+// and nothing is left beside it; one moved from saves nothing, and the one it
+// moved to saves what was written.
+TEST_F(DocumentFiles, LeaveThePathAsItWasWhenAPendingFileIsNotCommitted)
+{
+    struct LetGoCase {
+        const char* name;
+        // Lets go of a pending file with three blocks and a byte written.
+        std::function<void(house_files::CPendingFile& file, const fs::path& folder)> letGo;
+    };
+    const std::vector<LetGoCase> cases = {
+        {"abandoned",
+         [](house_files::CPendingFile& file, const fs::path& /*folder*/) {
+             file.Abandon();
+             EXPECT_THROW(file.Write(std::string_view("more")), std::logic_error);
+             EXPECT_THROW(file.Commit(), std::logic_error);
+             file.Abandon();
+         }},
+        {"destroyed", [](house_files::CPendingFile& /*file*/, const fs::path& /*folder*/) {}},
+        {"assigned over, and the one assigned destroyed",
+         [](house_files::CPendingFile& file, const fs::path& folder) {
+             file = house_files::CPendingFile(folder / "other");
+             file.Write(std::string_view("other"));
+         }},
+        {"moved from, and the one moved to destroyed",
+         [](house_files::CPendingFile& file, const fs::path& /*folder*/) {
+             {
+                 const house_files::CPendingFile taker(std::move(file));
+                 EXPECT_TRUE(taker.ReplacesWhole());
+             }
+             // NOLINTBEGIN(bugprone-use-after-move,hicpp-invalid-access-moved): what a moved-from
+             // one does
+             EXPECT_FALSE(file.ReplacesWhole());
+             EXPECT_THROW(file.Write(std::string_view("more")), std::logic_error);
+             EXPECT_THROW(file.Commit(), std::logic_error);
+             // NOLINTEND(bugprone-use-after-move,hicpp-invalid-access-moved)
+         }},
+    };
+    const fs::path folder = FolderFor("let-go");
+    const fs::path path = folder / "house";
+    const std::string bytes(3 * (std::size_t{64} << 10U) + 1, 'x');
+    for (const bool replacing : {true, false}) {
+        for (const LetGoCase& letGo : cases) {
+            SCOPED_TRACE(std::string(letGo.name) + (replacing ? ", replacing" : ", new"));
+            fs::remove(path);
+            if (replacing) {
+                Put(path, "old");
+            }
+            const std::vector<std::string> before = NamesIn(folder);
+            {
+                house_files::CPendingFile file(path);
+                file.Write(bytes);
+                letGo.letGo(file, folder);
+            }
+            EXPECT_EQ(NamesIn(folder), before);
+            EXPECT_EQ(Contents(path), replacing ? "old" : "");
+        }
+    }
+    house_files::CPendingFile file(path);
+    file.Write(bytes);
+    house_files::CPendingFile taker(std::move(file));
+    taker.Commit();
+    EXPECT_TRUE(Contents(path) == bytes);
+}
+
+// A save of a sequence as it is written holds a block of it at a time,
+// whatever its length, and writes it in few calls: 64 MiB of houses of one
+// room, a hundred bytes or so each.
+TEST_F(DocumentFiles, SaveASequenceOfAnyLengthInLittleMemoryAndFewWrites)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        const fs::path folder = FolderFor(Form::name);
+        const fs::path path = folder / "houses";
+        const fs::path log = Folder() / (std::string(Form::name) + "-calls");
+        constexpr std::size_t mebibytes = 64;
+        constexpr std::size_t bytes = mebibytes << 20U;
+        std::vector<std::string> environment = FaultyCalls({"HOUSE_CALL_LOG=" + log.string()});
+        // AddressSanitizer's quarantine would keep 256 MiB of freed records.
+        environment.emplace_back("ASAN_OPTIONS=verify_asan_link_order=0:quarantine_size_mb=1");
+        const Saved run = RunSaver(
+            {Form::name, path.string(), "1", "stream", std::to_string(mebibytes)}, environment);
+        ASSERT_EQ(run.status, 0) << run.error;
+
+        const std::string item = Form::Item(NumberedHouse(1, 1));
+        std::string expected;
+        expected.reserve(bytes + item.size());
+        while (expected.size() < bytes) {
+            expected += item;
+        }
+        EXPECT_TRUE(Contents(path) == expected) << Contents(path).size() << " bytes saved";
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"houses"});
+        std::istringstream printed(run.output);
+        std::string word;
+        std::size_t grew = 0;
+        printed >> word >> grew;
+        EXPECT_EQ(word, "grew") << run.output;
+        // A quarter of what is written; a block, and the allocator's own,
+        // are a few MiB at most.
+        EXPECT_LT(grew, bytes / 4);
+        // 16 KiB a write at the least.
+        EXPECT_LE(CallsOf(log, path).writes.size(), bytes / 16384);
+    });
+}
+
+// A streaming save cut short in its middle, by a full disk or a kill, leaves
+// the old file as it was, or no file where there was none, and nothing
+// beside it.
+TEST_F(DocumentFiles, KeepTheOldFileWhenAStreamingSaveIsCutShort)
+{
+    struct CutCase {
+        const char* name;
+        bool kill;
+        int status;
+        std::vector<std::string> faults;
+    };
+    const std::vector<CutCase> cuts = {
+        {"the disk full", false, 1, {}},
+        {"the disk full without unnamed files", false, 1, {"HOUSE_NO_UNNAMED_FILES=1"}},
+        {"killed", true, 128 + SIGKILL, {}}};
+    InBothForms([this, &cuts](auto form) {
+        using Form = decltype(form);
+        for (const CutCase& cut : cuts) {
+            for (const bool replacing : {true, false}) {
+                SCOPED_TRACE(std::string(cut.name) + (replacing ? ", replacing" : ", new"));
+                const fs::path folder =
+                    FolderFor(std::string(Form::name) + "-" + std::to_string(&cut - cuts.data()) +
+                              (replacing ? "-old" : "-new"));
+                const fs::path path = folder / "houses";
+                if (replacing) {
+                    Put(path, "old");
+                }
+                const std::vector<std::string> before = NamesIn(folder);
+                // A mebibyte into 8.
+                std::vector<std::string> environment =
+                    FailingWrites(std::size_t{1} << 20U, cut.kill);
+                environment.insert(environment.end(), cut.faults.begin(), cut.faults.end());
+                const Saved run =
+                    RunSaver({Form::name, path.string(), "100", "stream", "8"}, environment);
+                EXPECT_EQ(run.status, cut.status) << run.error;
+                if (!cut.kill) {
+                    EXPECT_NE(run.error.find("No space left on device"), std::string::npos)
+                        << run.error;
+                    EXPECT_NE(run.error.find(path.string()), std::string::npos) << run.error;
+                }
+                EXPECT_EQ(Contents(path), replacing ? "old" : "");
+                EXPECT_EQ(NamesIn(folder), before);
+            }
+        }
     });
 }
 
@@ -747,6 +909,145 @@ TEST_F(DocumentFiles, LeaveNoFileOnceTheSaveAfterAKilledOneIsDone)
             EXPECT_EQ(next.status, 0) << next.error;
             EXPECT_EQ(Contents(path), Form::Bytes(NumberedHouse(rooms, 1)));
             EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
+        }
+    });
+}
+
+// A saver of NumberedHouse(rooms, 1) to `path`, held at `step` of its save
+// until the test lets it go on, with the preload's further `faults`.
+class HeldSaver {
+public:
+    HeldSaver(const std::string& form, const fs::path& path, std::size_t rooms,
+              const std::string& step, std::vector<std::string> faults)
+        : m_step(step), m_saver({form, path.string(), std::to_string(rooms)},
+                                FaultyCalls(With(std::move(faults), "HOUSE_HOLD_AT=" + step)))
+    {
+    }
+
+    // Waits for the saver to be held: false if it ended instead.
+    [[nodiscard]] bool AwaitHold() const { return m_saver.Hear() == "held " + m_step; }
+
+    [[nodiscard]] Saved Finish() { return m_saver.Finish(); }
+
+private:
+    static std::vector<std::string> With(std::vector<std::string> entries, std::string entry)
+    {
+        entries.push_back(std::move(entry));
+        return entries;
+    }
+
+    std::string m_step;
+    TalkingSaver m_saver;
+};
+
+// On a file system with unnamed files, and on one without.
+struct FileSystemCase {
+    const char* name;
+    std::vector<std::string> faults;
+};
+const std::vector<FileSystemCase>& FileSystems()
+{
+    static const std::vector<FileSystemCase> fileSystems = {
+        {"unnamed files", {}}, {"no unnamed files", {"HOUSE_NO_UNNAMED_FILES=1"}}};
+    return fileSystems;
+}
+
+// Whether `names` are "house" and, beside it, `hidden` hidden names.
+::testing::AssertionResult HiddenBesideTheHouse(const std::vector<std::string>& names,
+                                                std::size_t hidden)
+{
+    std::size_t found = 0;
+    for (const std::string& name : names) {
+        if (name.rfind(".house-", 0) == 0) {
+            ++found;
+        } else if (name != "house") {
+            return ::testing::AssertionFailure() << "a name not hidden: " << name;
+        }
+    }
+    if (found != hidden || names.size() != hidden + 1) {
+        return ::testing::AssertionFailure()
+               << names.size() << " names, " << found << " hidden, not " << hidden;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(DocumentFiles, LeaveTheNewFileOfASaveBesideOneStillSyncingItsFolder)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        // A case of its own, which a save that cannot be held ends alone.
+        const auto saveBoth = [this](const FileSystemCase& fileSystem) {
+            const fs::path folder = FolderFor(std::string(Form::name) + "-" + fileSystem.name);
+            const fs::path path = folder / "house";
+            Put(path, "old");
+            // The first save has put its file in place and is slow to sync the
+            // folder; the second has its new file whole under a hidden name,
+            // which it is about to rename over the path.
+            HeldSaver first(Form::name, path, 1, "sync folder", fileSystem.faults);
+            ASSERT_TRUE(first.AwaitHold());
+            ASSERT_EQ(Contents(path), Form::Bytes(NumberedHouse(1, 1)))
+                << "the folder was synced before the file took the path";
+            HeldSaver second(Form::name, path, 2, "place house", fileSystem.faults);
+            ASSERT_TRUE(second.AwaitHold());
+            ASSERT_TRUE(HiddenBesideTheHouse(NamesIn(folder), 1));
+
+            const Saved firstDone = first.Finish();
+            EXPECT_EQ(firstDone.status, 0) << firstDone.error;
+            EXPECT_TRUE(HiddenBesideTheHouse(NamesIn(folder), 1))
+                << "the first save removed the second's new file";
+            const Saved secondDone = second.Finish();
+            EXPECT_EQ(secondDone.status, 0) << secondDone.error;
+            EXPECT_EQ(Contents(path), Form::Bytes(NumberedHouse(2, 1)));
+            EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
+        };
+        for (const FileSystemCase& fileSystem : FileSystems()) {
+            SCOPED_TRACE(fileSystem.name);
+            saveBoth(fileSystem);
+        }
+    });
+}
+
+TEST_F(DocumentFiles, SaveBesideLiveSavesOfTheSameFileUnderAnotherHiddenName)
+{
+    InBothForms([this](auto form) {
+        using Form = decltype(form);
+        // One save, or two, hold their new files whole under hidden names,
+        // about to rename them over the path, while another saves: the file's
+        // own hidden name is taken, and then another too. A case of its own,
+        // which a save that cannot be held ends alone.
+        const auto saveBeside = [this](const FileSystemCase& fileSystem, std::size_t live) {
+            const fs::path folder = FolderFor(std::string(Form::name) + "-" + fileSystem.name +
+                                              "-" + std::to_string(live));
+            const fs::path path = folder / "house";
+            Put(path, "old");
+            std::vector<std::unique_ptr<HeldSaver>> held;
+            for (std::size_t rooms = 1; rooms <= live; ++rooms) {
+                held.push_back(std::make_unique<HeldSaver>(Form::name, path, rooms, "place house",
+                                                           fileSystem.faults));
+                ASSERT_TRUE(held.back()->AwaitHold()) << "save " << rooms;
+            }
+            ASSERT_TRUE(HiddenBesideTheHouse(NamesIn(folder), live));
+
+            const std::size_t rooms = live + 1;
+            const Saved beside = RunSaver({Form::name, path.string(), std::to_string(rooms)},
+                                          FaultyCalls(fileSystem.faults));
+            EXPECT_EQ(beside.status, 0) << beside.error;
+            EXPECT_EQ(Contents(path), Form::Bytes(NumberedHouse(rooms, 1)));
+            EXPECT_TRUE(HiddenBesideTheHouse(NamesIn(folder), live))
+                << "a live save's new file was taken for a stale one";
+            // The first held renames last.
+            for (auto saver = held.rbegin(); saver != held.rend(); ++saver) {
+                const Saved done = (*saver)->Finish();
+                EXPECT_EQ(done.status, 0) << done.error;
+            }
+            EXPECT_EQ(Contents(path), Form::Bytes(NumberedHouse(1, 1)));
+            EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"house"});
+        };
+        for (const FileSystemCase& fileSystem : FileSystems()) {
+            for (const std::size_t live : {1U, 2U}) {
+                SCOPED_TRACE(::testing::Message() << fileSystem.name << ", " << live << " live");
+                saveBeside(fileSystem, live);
+            }
         }
     });
 }

@@ -1,7 +1,8 @@
 // The words of the JSON readers' refusals, as a user reads them in what():
 // the rooms that repeat, keys and strings shown with their escapes decoded
-// and control characters escaped again, numbers named as they stand, the
-// classes listed, from a text and from a tree through nlohmann's hooks.
+// and control characters, quotes and backslashes escaped again (a tree's
+// bytes of no UTF-8 as U+FFFD), numbers named as they stand, the classes
+// listed, from a text and from a tree through nlohmann's hooks.
 #include "model/Json.h"
 
 #include "CaseName.h"
@@ -10,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,16 +70,21 @@ std::string TextMessage(const std::string& text)
     return "accepted";
 }
 
-// The message of a tree of the text read through the hooks as `Class`.
-template <typename Class> std::string TreeMessage(const std::string& text)
+// The message of the tree read through the hooks as `Class`, or "accepted".
+template <typename Class> std::string MessageOfTree(const nlohmann::json& tree)
 {
-    const nlohmann::json tree = nlohmann::json::parse(text);
     try {
         (void)tree.get<Class>();
     } catch (const CJsonError& error) {
         return Checked(error);
     }
     return "accepted";
+}
+
+// The message of a tree of the text read through the hooks as `Class`.
+template <typename Class> std::string TreeMessage(const std::string& text)
+{
+    return MessageOfTree<Class>(nlohmann::json::parse(text));
 }
 
 struct MessageCase {
@@ -148,6 +156,18 @@ INSTANTIATE_TEST_SUITE_P(
                     R"("\u0018\u001a\u001f")",
                     TreeMessage<CRoom>,
                     R"(house JSON at "/object": a room object has no key "\u0018\u001a\u001f")"},
+        // U+0000 as JSON's escape, like every control character; a quote
+        // and a backslash escaped, a solidus as itself.
+        MessageCase{"NulInAKey", KeyNamed(R"("a\u0000b")"),
+                    R"(house JSON at "/object" (line 1, column 64): a room object has no key )"
+                    R"("a\u0000b")",
+                    TreeMessage<CRoom>,
+                    R"(house JSON at "/object": a room object has no key "a\u0000b")"},
+        MessageCase{"QuoteBackslashAndSolidusInAKey", KeyNamed(R"("a\"b\\c\/d")"),
+                    R"(house JSON at "/object" (line 1, column 64): a room object has no key )"
+                    R"("a\"b\\c/d")",
+                    TreeMessage<CRoom>,
+                    R"(house JSON at "/object": a room object has no key "a\"b\\c/d")"},
         MessageCase{"EscapesDecodedInOrder", KeyNamed(R"("a\nb\rc")"),
                     R"(house JSON at "/object" (line 1, column 64): a room object has no key )"
                     R"("a\u000ab\u000dc")",
@@ -260,6 +280,49 @@ INSTANTIATE_TEST_SUITE_P(
                     TreeMessage<CRoom>,
                     R"(house JSON at "/object/area": expected )" + areaRange + ", found false"}),
     CaseName());
+
+// A tree can hold keys and strings that no text holds: each byte of them
+// that begins no UTF-8 character, or ends one too soon, shows as U+FFFD,
+// and counts as the one byte it is towards the 40 a message shows.
+TEST(JsonTreeMessages, ShowEachByteOfNoUtf8AsTheReplacementCharacter)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    const auto replacements = [&replacement](std::size_t count) {
+        std::string text;
+        for (std::size_t at = 0; at < count; ++at) {
+            text += replacement;
+        }
+        return text;
+    };
+    struct Bytes {
+        const char* name;
+        std::string bytes;
+        // Shown in the message, its quotes included.
+        std::string shown;
+    };
+    const std::vector<Bytes> cases = {
+        {"LoneContinuationByte", "a\x80z", '"' + ("a" + replacement) + "z\""},
+        {"LeadAtTheEnd", "k\xC3", "\"k" + replacement + '"'},
+        {"LeadBeforeAnAsciiByte", "\xC3(", '"' + replacement + "(\""},
+        {"OverlongSolidus", "\xC0\xAF", '"' + replacements(2) + '"'},
+        {"Surrogate", "\xED\xA0\x80", '"' + replacements(3) + '"'},
+        {"PastTheLastCodePoint", "\xF4\x90\x80\x80", '"' + replacements(4) + '"'},
+        {"BesideABackslashAndAControl", "\xFF\\\x01", '"' + replacement + R"(\\\u0001")"},
+        {"CutAfter40Bytes", std::string(41, '\xFF'), '"' + replacements(40) + "\"..."},
+    };
+    for (const Bytes& row : cases) {
+        SCOPED_TRACE(row.name);
+        nlohmann::json tree = nlohmann::json::parse(roomDocument);
+        tree["object"][row.bytes] = 1;
+        EXPECT_EQ(MessageOfTree<CRoom>(tree),
+                  R"(house JSON at "/object": a room object has no key )" + row.shown);
+        tree = nlohmann::json::parse(roomDocument);
+        tree["class"] = row.bytes;
+        EXPECT_EQ(MessageOfTree<CRoom>(tree),
+                  R"(house JSON at "/class": expected the class name "CRoom", found the string )" +
+                      row.shown);
+    }
+}
 
 // An envelope that differs in one place from the bytes ToJson writes, which
 // the readers take the quick way, is read member by member: read as the same

@@ -122,8 +122,11 @@ TEST(JsonTest, EveryObjectSurvivesItsDocument)
 
 // Objects whose integers all take their longest text, between and after
 // short ones, write exactly their bytes, into a text of no more than the
-// most their members can take: the writer takes room for the longest text
-// of every room, and checks none as it writes.
+// most their members can take, and read back: the writer takes room for the
+// longest text of every room, and checks none as it writes. A house of
+// thousands of rooms that all take their longest text fills that room to
+// its last byte, so that a room's most text counted short by a byte would be
+// written past it.
 TEST(JsonTest, WritesTheLongestIntegersExactlyInTheRoomTheyCanTake)
 {
     const CDate widest(lastUnsigned, lastUnsigned, lastUnsigned, lastUnsigned, lastUnsigned,
@@ -141,6 +144,14 @@ TEST(JsonTest, WritesTheLongestIntegersExactlyInTheRoomTheyCanTake)
     const std::string prefix = R"({"format":"house-object","version":1,"class":)";
     const std::string widestDate = R"({"day":4294967295,"month":4294967295,"year":4294967295,)"
                                    R"("hour":4294967295,"minute":4294967295,"second":4294967295})";
+    CHouse::RoomList widestRooms;
+    std::string widestRoomsText;
+    for (int32_t index = 0; index < 2000; ++index) {
+        widestRooms.emplace_back(firstSigned + index, firstSigned);
+        widestRoomsText += std::string(index == 0 ? "" : ",") + R"({"number":)" +
+                           std::to_string(firstSigned + index) + R"(,"area":-2147483648})";
+    }
+    const CHouse widestHouse = *CHouse::FromRooms(widest, std::move(widestRooms));
     // The text, and the bytes it falls short of the most it can take: the
     // house's by ten digits for each zero of its room, and the comma its last
     // room has none of.
@@ -157,6 +168,10 @@ TEST(JsonTest, WritesTheLongestIntegersExactlyInTheRoomTheyCanTake)
              R"({"number":0,"area":0},{"number":-2147483648,"area":2147483647},)"
              R"({"number":2147483647,"area":-2147483648}]}})",
          21},
+        {&widestHouse,
+         prefix + R"("CHouse","object":{"dateOfFoundation":)" + widestDate + R"(,"rooms":[)" +
+             widestRoomsText + "]}}",
+         1},
     };
     for (const auto& [object, expected, slack] : cases) {
         const std::string text = ToJson(*object);
@@ -164,6 +179,8 @@ TEST(JsonTest, WritesTheLongestIntegersExactlyInTheRoomTheyCanTake)
         // The most it can take, but for what the allocator rounds a block up
         // to.
         EXPECT_LE(text.capacity(), text.size() + slack + 15) << expected;
+        const std::unique_ptr<CBasicClass> back = FromJson(text);
+        EXPECT_TRUE(back->IsEqual(object)) << back->ToString();
     }
 }
 

@@ -11,6 +11,7 @@ import json
 import os
 import pathlib
 import re
+import shlex
 import signal
 import socket
 import stat
@@ -82,6 +83,18 @@ def line_and_column(text, offset):
     line = before.count(b"\n") + 1
     start = before.rfind(b"\n") + 1
     return line, len(before[start:].decode()) + 1
+
+
+def refusal_places(stderr, name):
+    """The places of the refusals of file `name` that stderr reports, in order:
+    "LINE:COLUMN" or "@BYTE"."""
+    pattern = re.compile(r"^%s:(\d+:\d+|@\d+): " % re.escape(name))
+    return [m.group(1) for m in map(pattern.match, stderr.decode().splitlines()) if m]
+
+
+def tagged(doc, number=55799):
+    """The document as one CBOR item under a tag, which the readers refuse."""
+    return cbor2.dumps(cbor2.CBORTag(number, doc), canonical=True)
 
 
 class HouseTest(unittest.TestCase):
@@ -210,6 +223,38 @@ class CheckTest(HouseTest):
         self.assert_ran(result, 1)
         self.assertEqual(result.stderr.decode().splitlines()[-1], "1 objects, 1 refused")
 
+    def test_from_names_the_form_whatever_the_extension(self):
+        docs = [room(10, 20), room(11, 21)]
+        text = ["Room no. 10 covers an area of 20 square feet.\n",
+                "Room no. 11 covers an area of 21 square feet.\n"]
+        # Each file named as another form than the one it holds.
+        cases = [("rooms.json", "jsonl", json_lines(docs), 2),
+                 ("rooms.jsonl", "cborseq", cbor_sequence(docs), 2),
+                 ("room.cborseq", "json", json.dumps(docs[0], indent=2).encode(), 1),
+                 ("room.json", "cbor", cbor(docs[0]), 1)]
+        for name, form, data, count in cases:
+            with self.subTest(name=name, form=form):
+                self.write(name, data)
+                self.assert_ran(self.run_house("check", "--from", form, name), 0)
+                self.assert_ran(self.run_house("show", "--from", form, name), 0,
+                                stdout="".join(text[:count]).encode())
+
+    def test_a_column_counts_each_character_once(self):
+        # A raw tab in a string is refused where it stands, past characters of
+        # two, three and four bytes.
+        lines = ['{"format":"h\u00fc\t"}', '{"format":"\u20ac\u20ac\u20ac\t"}',
+                 '{"\U0001f600\t":1}']
+        files = {"chars.jsonl": "".join(line + "\n" for line in lines).encode(),
+                 "chars.json": '{\n  "format": "h\u00fc\u20ac\U0001f600\t"\n}\n'.encode()}
+        for name, data in files.items():
+            with self.subTest(name=name):
+                self.write(name, data)
+                places = ["%d:%d" % line_and_column(data, tab.start())
+                          for tab in re.finditer(b"\t", data)]
+                result = self.run_house("check", name)
+                self.assert_ran(result, 1)
+                self.assertEqual(refusal_places(result.stderr, name), places)
+
 
 class ShowTest(HouseTest):
     DOCS = [a_date(day=27, month=12, year=1978), room(10, 20), cash_office(11, 21, 3),
@@ -302,6 +347,23 @@ class ConvertTest(HouseTest):
         self.assertEqual(out.read_bytes(), cbor_sequence([room(10, 20), house([(1, 10)])]))
         self.assertEqual(stat.S_IMODE(out.stat().st_mode), 0o640)
 
+    def test_from_and_to_name_the_forms_whatever_the_extensions(self):
+        one = self.DOCS[1]
+        # The arguments, what IN holds, and what OUT is to hold.
+        cases = [(["--from", "cborseq", "in.jsonl", "out.cborseq"], cbor_sequence(self.DOCS),
+                  cbor_sequence(self.DOCS)),
+                 (["--to", "cborseq", "in.jsonl", "out.json"], json_lines(self.DOCS),
+                  cbor_sequence(self.DOCS)),
+                 (["--from", "json", "--to", "cbor", "in.cborseq", "out.jsonl"], compact(one),
+                  cbor(one)),
+                 (["--from", "cbor", "--to", "jsonl", "in.json", "out.cbor"], cbor(one),
+                  json_lines([one]))]
+        for arguments, data, written in cases:
+            with self.subTest(arguments=arguments):
+                self.write(arguments[-2], data)
+                self.assert_ran(self.run_house("convert", *arguments), 0, stdout=b"")
+                self.assertEqual((self.dir / arguments[-1]).read_bytes(), written)
+
 
 class RepairTest(HouseTest):
     GOOD = [room(n, 10 * n) for n in range(1, 6)] + [house([(1, 10), (2, 20)])]
@@ -379,6 +441,32 @@ class RepairTest(HouseTest):
     def test_only_sequences_are_repaired(self):
         self.write("house.json", compact(house([])))
         self.assert_ran(self.run_house("repair", "house.json"), 2)
+
+    def test_from_names_the_form_whatever_the_extension(self):
+        good = self.records("jsonl")
+        path = self.write("log.cborseq", b"".join(good[:3]) + compact(NEWER) + b"\n" +
+                          b"".join(good[3:]))
+        self.assert_ran(self.run_house("repair", "--from", "jsonl", path.name), 1)
+        self.assertEqual(path.read_bytes(), b"".join(good))
+
+    def test_none_kept_is_said_0_records(self):
+        cases = [("empty.jsonl", b"", []), ("empty.cborseq", b"", []),
+                 ("bad.jsonl", compact(NEWER) + b"\n{\"format\"\n", []),
+                 ("bad.cborseq", cbor(NEWER), ["--dry-run"])]
+        for name, data, options in cases:
+            with self.subTest(name=name, options=options):
+                self.write(name, data)
+                result = self.run_house("repair", *options, name)
+                self.assertRegex(result.stderr.decode(), r"(?<!\d)0 records(?!\w)")
+
+    def test_standard_input_is_not_mended(self):
+        for form, bad in (("jsonl", compact(NEWER) + b"\n"), ("cborseq", cbor(NEWER))):
+            with self.subTest(form=form):
+                data = b"".join(self.records(form)) + bad
+                result = self.run_house("repair", "--from", form, "-", stdin=data)
+                self.assert_ran(result, 2)
+                self.assertNotEqual(result.stderr, b"")
+                self.assertEqual(list(self.dir.iterdir()), [])
 
 
 class ExitStatusTest(HouseTest):
@@ -465,9 +553,75 @@ class StatsTest(HouseTest):
         self.assertTrue(result.stderr.decode().startswith(f"bad.cborseq:{place}: "))
 
 
+MIB = 1 << 20
+
+
+def spread(good, bad):
+    """The record `good` repeated, with each of `bad` (a record, the index of
+    its refused byte, and how many MiB into the file it goes) put in at the
+    first record's end past its place, and a MiB and a half of `good` after
+    the last. Gives the bytes, each bad record's offset, the good records
+    before each, and the good records in all."""
+    parts, offsets, before = [], [], []
+    size = count = 0
+    for record, _, place in bad:
+        repeats = (int(place * MIB) - size) // len(good) + 1
+        parts += [good * repeats, record]
+        count += repeats
+        offsets.append(size + repeats * len(good))
+        before.append(count)
+        size = offsets[-1] + len(record)
+    tail = 3 * MIB // 2 // len(good)
+    parts.append(good * tail)
+    return b"".join(parts), offsets, before, count + tail
+
+
 class JobsTest(HouseTest):
     """Ten MiB of JSON Lines and seven of CBOR, so that the records are read in
-    many chunks of 1 MiB, with refused records in many places."""
+    many chunks of 1 MiB, with refused records in many places; and files of
+    some five MiB, written once, whose refused records' places are known."""
+
+    # A house per line, and refused lines from the second chunk on: past
+    # characters of two, three and four bytes, and of a newer version.
+    LINE = compact(house([(r, r) for r in range(1, 10)])) + b"\n"
+    WIDE = '{"format":"h\u00fc\u20ac\U0001f600\t"}\n'.encode()
+    NEWER_LINE = compact(NEWER) + b"\n"
+    TWO = NEWER_LINE.index(b'"version":') + len(b'"version":')
+    TAB = WIDE.index(b"\t")
+    LINES = [(WIDE, TAB, 1.4), (NEWER_LINE, TWO, 1.7), (WIDE, TAB, 2.5), (NEWER_LINE, TWO, 3.5)]
+    # A room per item, tagged ones (refused at their tag) and newer ones in
+    # every chunk.
+    ITEM = cbor(room(1, 2))
+    NEWER_ITEM = cbor(NEWER)
+    VERSION = NEWER_ITEM.index(b"\x67version") + len(b"\x67version")
+    ITEMS = [(tagged(cash_office(5, 6, 7)), 0, 0.5), (NEWER_ITEM, VERSION, 1.3),
+             (tagged(room(3, 4), 1), 0, 1.6), (NEWER_ITEM, VERSION, 2.7),
+             (tagged(house([(1, 1)]), 1000), 0, 3.4), (NEWER_ITEM, VERSION, 3.9)]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.shared = tempfile.TemporaryDirectory()
+        folder = pathlib.Path(cls.shared.name)
+        cls.chunked = {}
+        for name, good, bad in (("chunks.jsonl", cls.LINE, cls.LINES),
+                                ("chunks.cborseq", cls.ITEM, cls.ITEMS)):
+            data, offsets, before, good_count = spread(good, bad)
+            (folder / name).write_bytes(data)
+            if name.endswith(".jsonl"):
+                places = ["%d:%d" % line_and_column(data, offset + at)
+                          for offset, (_, at, _) in zip(offsets, bad)]
+            else:
+                places = ["@%d" % (offset + at) for offset, (_, at, _) in zip(offsets, bad)]
+            cls.chunked[name] = {"places": places, "before": before, "good": good_count}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.shared.cleanup()
+
+    def chunked_file(self, name):
+        """The file of many chunks, in this test's folder, and what it holds."""
+        os.link(pathlib.Path(self.shared.name) / name, self.dir / name)
+        return self.chunked[name]
 
     def records(self):
         docs = []
@@ -508,15 +662,90 @@ class JobsTest(HouseTest):
         self.assert_ran(result, 1)
         self.assertEqual((self.dir / "out.cborseq").read_bytes(), cbor_sequence(good))
 
+    def test_refusals_in_later_chunks_are_placed_in_the_file(self):
+        for name in ("chunks.jsonl", "chunks.cborseq"):
+            places = self.chunked_file(name)["places"]
+            for jobs in (1, 4):
+                with self.subTest(name=name, jobs=jobs):
+                    result = self.run_house("check", "--jobs", jobs, name)
+                    self.assert_ran(result, 1)
+                    self.assertEqual(refusal_places(result.stderr, name), places)
+
+    def test_a_tagged_item_is_one_record(self):
+        held = self.chunked_file("chunks.cborseq")
+        for jobs in (1, 4):
+            with self.subTest(jobs=jobs):
+                result = self.run_house("convert", "--skip-bad", "--jobs", jobs, "chunks.cborseq",
+                                        "-", "--to", "cborseq")
+                self.assert_ran(result, 1, stdout=self.ITEM * held["good"])
+                self.assertEqual(refusal_places(result.stderr, "chunks.cborseq"), held["places"])
+
+    def test_convert_takes_nothing_after_the_first_refusal(self):
+        held = self.chunked_file("chunks.jsonl")
+        before = cbor(house([(r, r) for r in range(1, 10)])) * held["before"][0]
+        # Threads that take the chunks in flight, as they come, and at the end.
+        for jobs in (1, 2, 8):
+            with self.subTest(jobs=jobs):
+                result = self.run_house("convert", "--jobs", jobs, "chunks.jsonl", "-", "--to",
+                                        "cborseq")
+                self.assert_ran(result, 1)
+                self.assertEqual(refusal_places(result.stderr, "chunks.jsonl"),
+                                 held["places"][:1])
+                self.assertTrue(before.startswith(result.stdout), len(result.stdout))
+
+
+def house_line(*arguments):
+    """The command line of the program under test, for a shell."""
+    return " ".join(shlex.quote(str(argument)) for argument in [HOUSE, *arguments])
+
+
+def in_bytes(size):
+    """ "12.5 MiB" as bytes."""
+    number, unit = size.split()
+    return float(number) * {"B": 1, "KiB": 1 << 10, "MiB": 1 << 20, "GiB": 1 << 30}[unit]
+
+
+def screen(output):
+    """The lines a terminal shows once it has been sent `output`: a carriage
+    return goes back to the line's start, ESC [ K blanks the rest of the line,
+    and other escapes change nothing that is shown."""
+    lines, line, column = [], [], 0
+    for piece in re.split(r"(\r|\n|\x1b\[[0-9;?]*[A-Za-z])", output):
+        if piece == "\r":
+            column = 0
+        elif piece == "\n":
+            lines.append("".join(line))
+            line, column = [], 0
+        elif piece in ("\x1b[K", "\x1b[0K"):
+            del line[column:]
+        elif not piece.startswith("\x1b"):
+            line[column:column + len(piece)] = piece
+            column += len(piece)
+    return lines + ["".join(line)]
+
 
 class ProgressTest(HouseTest):
     """The progress line under a terminal (script, from bsdutils), and not
     elsewhere."""
 
+    @classmethod
+    def setUpClass(cls):
+        cls.shared = tempfile.TemporaryDirectory()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.shared.cleanup()
+
     def big_file(self):
-        line = compact(house([(n, n) for n in range(1, 101)]))
-        count = (65 << 20) // (len(line) + 1) + 1
-        return self.write("big.jsonl", (line + b"\n") * count)
+        """Just over 65 MiB of JSON Lines, written once for every test."""
+        shared = pathlib.Path(self.shared.name) / "big.jsonl"
+        if not shared.exists():
+            line = compact(house([(n, n) for n in range(1, 101)]))
+            count = (65 << 20) // (len(line) + 1) + 1
+            shared.write_bytes((line + b"\n") * count)
+        path = self.dir / "big.jsonl"
+        os.link(shared, path)
+        return path
 
     def under_terminal(self, *arguments):
         command = " ".join([HOUSE, *arguments]) + " 2>&1"
@@ -524,6 +753,13 @@ class ProgressTest(HouseTest):
         result = subprocess.run(["script", "-qefc", command, "/dev/null"], capture_output=True,
                                 cwd=self.dir, timeout=600)
         return result, time.monotonic() - started
+
+    def on_terminal(self, shell_command):
+        """The shell command run with a terminal of 200 columns, and all that
+        the terminal was sent. Its standard output goes elsewhere where the
+        command says so."""
+        return subprocess.run(["script", "-qefc", "stty cols 200 rows 50 && " + shell_command,
+                               "/dev/null"], capture_output=True, cwd=self.dir, timeout=600)
 
     def test_drawn_on_a_terminal_at_most_ten_times_a_second(self):
         self.big_file()
@@ -545,6 +781,33 @@ class ProgressTest(HouseTest):
         self.assert_ran(piped, 0)
         self.assertNotIn(b"\r", piped.stderr)
         self.assertEqual(len(piped.stderr.decode().splitlines()), 1)
+
+    def test_none_for_a_small_file(self):
+        data, place = refused_version("jsonl")
+        self.write("small.jsonl", data)
+        # Of a known size and of none; a refusal shows what the terminal got.
+        cases = [(house_line("check", "small.jsonl"), "small.jsonl"),
+                 ("cat small.jsonl | " + house_line("check", "--from", "jsonl", "-"), "-")]
+        for command, name in cases:
+            with self.subTest(command=command):
+                result = self.on_terminal(command + " >/dev/null")
+                self.assertEqual(result.returncode, 1, result.stdout)
+                shown = result.stdout.replace(b"\r\n", b"\n")
+                self.assertNotIn(b"\r", shown)
+                self.assertNotIn(b"\x1b", shown)
+                self.assertEqual(refusal_places(shown, name), [place])
+
+    def test_from_the_start_for_a_large_file_and_erased_at_the_end(self):
+        self.big_file()
+        result = self.on_terminal(house_line("check", "--jobs", 4, "big.jsonl") + " >/dev/null")
+        self.assertEqual(result.returncode, 0, result.stdout[-500:])
+        output = result.stdout.decode()
+        draws = re.findall(r"(\d+\.\d [KMGT]?i?B) of 65\.\d MiB", output)
+        self.assertGreaterEqual(len(draws), 1, output[-500:])
+        # Drawn before the first MiB is in, from the file's size alone.
+        self.assertLess(in_bytes(draws[0]), MIB, draws)
+        sizes = [line for line in screen(output) if re.search(r"\d\.\d [KMGT]?i?B", line)]
+        self.assertEqual(sizes, [], output[-500:])
 
 
 class EarlyRefusalTest(HouseTest):
