@@ -12,7 +12,7 @@ Status Check(const Request& request, const Session& session)
     std::uint64_t refused = 0;
     for (const std::string& path : request.files) {
         ReadRecords<std::monostate>(
-            session, path, FormOf(path, request.from), request.only, request.jobs,
+            session, path, FormOf(path, request.from), request.only,
             [](const CBasicClass& /*object*/, std::string_view /*bytes*/) {
                 return std::monostate{};
             },

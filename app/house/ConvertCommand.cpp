@@ -25,7 +25,7 @@ Converted ReadConverted(const Request& request, const Session& session, const st
 {
     Converted converted;
     ReadRecords<std::string>(
-        session, in, FormOf(in, request.from), std::nullopt, request.jobs,
+        session, in, FormOf(in, request.from), std::nullopt,
         [&out](const CBasicClass& object, std::string_view /*bytes*/) {
             return out.Encode(object);
         },

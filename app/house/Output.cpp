@@ -1,6 +1,7 @@
 #include "app/house/Output.h"
 
 #include "app/house/Failure.h"
+#include "app/house/StatusLine.h"
 
 #include <cerrno>
 
@@ -34,6 +35,7 @@ void WriteUnchecked(std::FILE* stream, std::string_view bytes) noexcept
 
 void Messages::Line(std::string_view line) const noexcept
 {
+    ClearStatusLine();
     (void)std::fwrite(line.data(), 1, line.size(), m_stream);
     WriteUnchecked(m_stream, "\n");
 }

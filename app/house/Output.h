@@ -32,7 +32,7 @@ class Messages {
 public:
     explicit Messages(std::FILE* stream) noexcept : m_stream(stream) {}
 
-    // Writes the line and a line feed.
+    // Writes the line and a line feed, wiping the progress line first.
     void Line(std::string_view line) const noexcept;
 
     // The stream, for the progress line.

@@ -22,7 +22,7 @@ Kept KeepGoodRecords(const Request& request, const Session& session, const std::
 {
     Kept kept;
     ReadRecords<std::string>(
-        session, path, form, std::nullopt, request.jobs,
+        session, path, form, std::nullopt,
         [](const CBasicClass& /*object*/, std::string_view bytes) { return std::string(bytes); },
         [&](Outcome<std::string>& outcome) {
             if (outcome.refusal) {

@@ -33,7 +33,7 @@ Status Show(const Request& request, const Session& session)
     Status status = Status::accepted;
     for (const std::string& path : request.files) {
         ReadRecords<std::string>(
-            session, path, FormOf(path, request.from), std::nullopt, request.jobs,
+            session, path, FormOf(path, request.from), std::nullopt,
             [&request](const CBasicClass& object, std::string_view /*bytes*/) {
                 return Rendered(object, request.rendering);
             },

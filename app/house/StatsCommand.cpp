@@ -102,7 +102,7 @@ Status Stats(const Request& request, const Session& session)
     Status status = Status::accepted;
     for (const std::string& path : request.files) {
         ReadRecords<Summary>(
-            session, path, FormOf(path, request.from), std::nullopt, request.jobs,
+            session, path, FormOf(path, request.from), std::nullopt,
             [](const CBasicClass& object, std::string_view /*bytes*/) {
                 return Summarised(object);
             },

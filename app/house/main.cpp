@@ -8,6 +8,7 @@
 #include "app/house/Output.h"
 #include "app/house/Session.h"
 #include "app/house/Status.h"
+#include "app/house/StatusLine.h"
 
 #include <csignal>
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <new>
 #include <string>
-#include <unistd.h>
 #include <variant>
 
 namespace {
@@ -26,8 +26,13 @@ using namespace house_tool;
 Status Serve(const Request& request, const Messages& messages)
 {
     Output output(stdout);
-    const Session session{output, messages, !request.quiet && ::isatty(STDERR_FILENO) == 1};
+    WorkerPool pool(request.jobs);
+    // convert reads one file of the two it names.
+    const bool named = request.command != Command::convert && request.files.size() > 1;
+    Progress progress(!request.quiet && StatusLineFits(), named);
+    const Session session{output, messages, progress, pool};
     const Status status = Run(request, session);
+    progress.End();
     output.Finish();
     return status;
 }
@@ -39,6 +44,8 @@ int main(int argc, char** argv)
     // A closed pipe on standard output is then a failed write, reported as
     // any other, instead of a signal that ends the program unannounced.
     (void)std::signal(SIGPIPE, SIG_IGN);
+    // Ctrl-C amid a long read leaves no progress line behind.
+    ClearStatusLineOnSignals();
     const Messages messages(stderr);
     try {
         const std::variant<Request, int> parsed = ParseCommandLine(argc, argv);

@@ -693,6 +693,17 @@ class JobsTest(HouseTest):
                                  held["places"][:1])
                 self.assertTrue(before.startswith(result.stdout), len(result.stdout))
 
+    def test_the_same_bytes_through_a_pipe_on_any_number_of_threads(self):
+        docs = [house([(r, n) for r in range(1, 1 + n % 7)]) for n in range(1, 20001)]
+        docs[777] = NEWER
+        data = json_lines(docs)
+        written = cbor_sequence(doc for doc in docs if doc is not NEWER)
+        for jobs in (1, 3, 8):
+            with self.subTest(jobs=jobs):
+                result = self.run_house("convert", "--skip-bad", "--from", "jsonl", "--to",
+                                        "cborseq", "-", "-", stdin=data, jobs=jobs)
+                self.assert_ran(result, 1, stdout=written)
+
 
 def house_line(*arguments):
     """The command line of the program under test, for a shell."""
@@ -724,6 +735,7 @@ def screen(output):
     return lines + ["".join(line)]
 
 
+
 class ProgressTest(HouseTest):
     """The progress line under a terminal (script, from bsdutils), and not
     elsewhere."""
@@ -748,7 +760,7 @@ class ProgressTest(HouseTest):
         return path
 
     def under_terminal(self, *arguments):
-        command = " ".join([HOUSE, *arguments]) + " 2>&1"
+        command = " ".join([HOUSE, *arguments]) + " 2>&1 >/dev/null"
         started = time.monotonic()
         result = subprocess.run(["script", "-qefc", command, "/dev/null"], capture_output=True,
                                 cwd=self.dir, timeout=600)
@@ -827,6 +839,185 @@ class EarlyRefusalTest(HouseTest):
                         seconds = time.monotonic() - started
                     self.assert_ran(result, 1, [f"{name}:{refusal}", "0 objects, 1 refused"])
                     self.assertLess(seconds, 1.0)
+
+
+class ThreadsTest(HouseTest):
+    """The command's threads work where a file splits into several chunks, and
+    cost nothing where it does not."""
+
+    def test_many_small_files_take_as_long_as_on_one_thread(self):
+        names = []
+        for n in range(3000):
+            names.append(self.write(f"room{n}.json", compact(room(n, n))).name)
+
+        def fastest(*options):
+            times = []
+            for _ in range(5):
+                started = time.monotonic()
+                result = self.run_house("check", *options, *names)
+                times.append(time.monotonic() - started)
+                self.assert_ran(result, 0, ["3000 objects, 0 refused"])
+            return min(times)
+
+        one = fastest("--jobs", "1")
+        default = fastest()
+        # The fastest of five runs, with 50 ms for a loaded machine.
+        self.assertLess(default, 1.2 * one + 0.05, (default, one))
+
+
+class Terminal:
+    """A pseudo-terminal that the program writes its standard error to, as a
+    window does: its width can change, and what it is given is kept."""
+
+    def __init__(self, columns):
+        self.master, self.slave = os.openpty()
+        self.resize(columns)
+        self.received = b""
+        self.lock = threading.Lock()
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def resize(self, columns):
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+
+    def read(self):
+        while True:
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            with self.lock:
+                self.received += data
+
+    def text(self):
+        with self.lock:
+            return self.received.decode(errors="replace")
+
+    def wait_for(self, pattern, after=0, timeout=60):
+        """The match of `pattern` in what came after character `after`."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = re.compile(pattern).search(self.text(), after)
+            if found:
+                return found
+            time.sleep(0.01)
+        raise AssertionError(f"no {pattern!r} in {self.text()[-500:]!r}")
+
+    def close(self):
+        os.close(self.slave)
+        self.reader.join(timeout=10)
+        os.close(self.master)
+
+
+# What the progress line draws: the wipe and then the line, up to the next
+# carriage return or line feed.
+DRAWN = r"\r\x1b\[K([^\r\n\x1b]+)"
+
+
+class TerminalTest(HouseTest):
+    """The progress line keeps to one row of the terminal, gives way to every
+    other line, stays away from a terminal that standard output writes to,
+    and goes with the program when a signal ends it."""
+
+    def big_file(self, refused=False):
+        line = compact(house([(n, n) for n in range(1, 101)])) + b"\n"
+        count = (65 << 20) // len(line) + 1
+        body = line * count
+        if refused:
+            body = compact(NEWER) + b"\n" + body + compact(NEWER) + b"\n"
+        return self.write("big.jsonl", body)
+
+    def under_script(self, shell_command):
+        """What a 40-column terminal that `script` makes shows of the command."""
+        command = f"stty cols 40 rows 24; {shell_command}"
+        result = subprocess.run(["script", "-qefc", command, "/dev/null"], capture_output=True,
+                                cwd=self.dir, timeout=600)
+        return result.returncode, result.stdout.decode(errors="replace")
+
+    def test_one_row_of_a_narrow_window_named_for_each_file(self):
+        self.big_file()
+        status, shown = self.under_script(f"{HOUSE} check big.jsonl big.jsonl 2>&1 >/dev/null")
+        self.assertEqual(status, 0, shown[-500:])
+        draws = [draw for draw in re.findall(DRAWN, shown) if "objects, 0 refused" not in draw]
+        self.assertGreaterEqual(len(draws), 2, shown[-500:])
+        for draw in draws:
+            self.assertLessEqual(len(draw), 39, draw)
+            self.assertTrue(draw.startswith("big.jsonl: "), draw)
+
+    def test_wiped_before_every_other_line(self):
+        self.big_file(refused=True)
+        status, shown = self.under_script(f"{HOUSE} check big.jsonl 2>&1 >/dev/null")
+        self.assertEqual(status, 1, shown[-500:])
+        # Each refusal and the summary on a row of its own: after the line's
+        # wipe, or after the row before it ended.
+        lines = list(re.finditer(r"big\.jsonl:\d+:\d+: [^\r]*\r\n|\d+ objects, 2 refused\r\n",
+                                 shown))
+        self.assertEqual(len(lines), 3, shown[-500:])
+        for line in lines:
+            before = shown[:line.start()]
+            self.assertTrue(before.endswith("\r\x1b[K") or before.endswith("\n"),
+                            repr(shown[max(0, line.start() - 60):line.end()]))
+        self.assertRegex(shown, DRAWN + r"\r\x1b\[Kbig\.jsonl:1:")
+
+    def test_absent_from_the_terminal_that_standard_output_writes_to(self):
+        self.big_file()
+        for command in ("check big.jsonl", "stats big.jsonl"):
+            with self.subTest(command=command):
+                status, shown = self.under_script(f"{HOUSE} {command} 2>&1")
+                self.assertEqual(status, 0, shown[-500:])
+                self.assertNotIn("\x1b[K", shown)
+        # Standard output elsewhere, standard error draws.
+        status, shown = self.under_script(f"{HOUSE} stats big.jsonl 2>&1 >/dev/null")
+        self.assertIn("\x1b[K", shown)
+
+    def reading_from_a_pipe(self, terminal):
+        """The program reading 65 MiB of JSON Lines from a pipe that stays open,
+        past where it draws the line."""
+        process = subprocess.Popen([HOUSE, "check", "--from", "jsonl", "-"], cwd=self.dir,
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                   stderr=terminal.slave)
+        line = compact(house([(n, n) for n in range(1, 101)])) + b"\n"
+        process.stdin.write(line * ((65 << 20) // len(line) + 1))
+        process.stdin.flush()
+        return process, line
+
+    def test_a_resized_window_is_honoured_at_the_next_draw(self):
+        terminal = Terminal(60)
+        self.addCleanup(terminal.close)
+        process, line = self.reading_from_a_pipe(terminal)
+        wide = terminal.wait_for(DRAWN)
+        self.assertGreater(len(wide.group(1)), 11, wide.group(1))
+        terminal.resize(12)
+        # Whatever was drawn before the resize has come by then.
+        time.sleep(0.2)
+        resized = len(terminal.text())
+        process.stdin.write(line * ((1 << 20) // len(line) + 1))
+        process.stdin.flush()
+        narrow = terminal.wait_for(DRAWN, resized)
+        process.stdin.close()
+        self.assertEqual(process.wait(timeout=60), 0)
+        self.assertLessEqual(len(narrow.group(1)), 11, narrow.group(1))
+
+    def test_a_signal_wipes_the_line_and_ends_the_program_as_it_would(self):
+        for number in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=number.name):
+                terminal = Terminal(80)
+                self.addCleanup(terminal.close)
+                process, _ = self.reading_from_a_pipe(terminal)
+                terminal.wait_for(DRAWN)
+                process.send_signal(number)
+                self.assertEqual(process.wait(timeout=60), -number)
+                process.stdin.close()
+                # The last line drawn, and then the wipe alone.
+                terminal.wait_for(DRAWN + r"\r\x1b\[K\Z", timeout=10)
+
+
+if __name__ == "__main__":
+    HOUSE = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
+
 
 
 if __name__ == "__main__":
