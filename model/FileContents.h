@@ -54,7 +54,11 @@ namespace house_files {
 //   and leads to a character device or a FIFO (/dev/stdout, which leads to
 //   /proc/self/fd/1, a user's link to a terminal), which is written into. It
 //   is opened without being created and checked once open, so that a link
-//   changed meanwhile leads nowhere else.
+//   changed meanwhile leads nowhere else. Such a link that names one of the
+//   process's own descriptors (/dev/stdout, /dev/stderr: /proc/self/fd/N) is
+//   written through that descriptor, whatever it leads to, as a write to
+//   standard output would be: a file that the shell opened with > or >>, a
+//   pipe, a socket.
 // - a folder, a block device and a socket are refused, the last two as "not
 //   a regular file"; so are a file that the process may not write and a
 //   folder that it may not read, which could not be synced once the new file

@@ -1,5 +1,6 @@
 #include "app/house/Commands.h"
 #include "app/house/Count.h"
+#include "app/house/Printable.h"
 
 #include "model/FileContents.h"
 
@@ -54,12 +55,12 @@ Status Convert(const Request& request, const Session& session)
     const std::unique_ptr<RecordFormat> out = MakeFormat(outForm);
     const Converted converted = ReadConverted(request, session, in, *out);
     if (converted.stopped) {
-        session.messages.Line("nothing written to " + outPath);
+        session.messages.Line("nothing written to " + Printable(outPath));
         return Status::refused;
     }
     if (!HoldsMany(outForm) && converted.written != 1) {
-        throw Failure(outPath + ": a " + std::string(FormName(outForm)) +
-                      " document holds one object, and " + in + " holds " +
+        throw Failure(Printable(outPath) + ": a " + std::string(FormName(outForm)) +
+                      " document holds one object, and " + Printable(in) + " holds " +
                       Counted(converted.written, "object"));
     }
     if (outPath == standardStreams) {
@@ -70,8 +71,9 @@ Status Convert(const Request& request, const Session& session)
     if (converted.skipped == 0) {
         return Status::accepted;
     }
-    session.messages.Line(Counted(converted.written, "object") + " written to " + outPath + ", " +
-                          std::to_string(converted.skipped) + " skipped");
+    session.messages.Line(Counted(converted.written, "object") + " written to " +
+                          Printable(outPath) + ", " + std::to_string(converted.skipped) +
+                          " skipped");
     return Status::refused;
 }
 

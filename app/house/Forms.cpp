@@ -1,6 +1,29 @@
 #include "app/house/Forms.h"
 
+#include <algorithm>
+
 namespace house_tool {
+
+namespace {
+
+// The value whose name is `name` in ASCII letters of either case.
+template <typename Value>
+std::optional<Value> Named(const std::vector<std::pair<std::string, Value>>& names,
+                           std::string_view name)
+{
+    const auto lower = [](char letter) {
+        return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+    };
+    for (const auto& [known, value] : names) {
+        if (std::equal(known.begin(), known.end(), name.begin(), name.end(),
+                       [&lower](char one, char other) { return lower(one) == lower(other); })) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 std::string_view FormName(Form form) noexcept
 {
@@ -23,6 +46,11 @@ std::vector<std::pair<std::string, Form>> FormsByName()
             {"cbor", Form::cbor},
             {"jsonl", Form::jsonLines},
             {"cborseq", Form::cborSequence}};
+}
+
+std::optional<Form> FormNamed(std::string_view name)
+{
+    return Named(FormsByName(), name);
 }
 
 std::optional<Form> FormOfExtension(const std::filesystem::path& path)
@@ -52,6 +80,11 @@ std::vector<std::pair<std::string, ObjectClass>> ClassesByName()
             {"CRoom", ObjectClass::room},
             {"CCashOffice", ObjectClass::cashOffice},
             {"CHouse", ObjectClass::house}};
+}
+
+std::optional<ObjectClass> ClassNamed(std::string_view name)
+{
+    return Named(ClassesByName(), name);
 }
 
 } // namespace house_tool

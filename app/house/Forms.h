@@ -19,6 +19,10 @@ enum class Form { json, cbor, jsonLines, cborSequence };
 // Every form by its name, for the command line's choices.
 [[nodiscard]] std::vector<std::pair<std::string, Form>> FormsByName();
 
+// The form of that name, matched without regard to case ("jsonl", "JSONL");
+// empty for any other word, a number among them.
+[[nodiscard]] std::optional<Form> FormNamed(std::string_view name);
+
 // The form a file's extension names (".json", ".cbor", ".jsonl", ".cborseq").
 [[nodiscard]] std::optional<Form> FormOfExtension(const std::filesystem::path& path);
 
@@ -33,5 +37,9 @@ enum class ObjectClass { date, room, cashOffice, house };
 // Every class by its run-time name ("CDate", "CRoom", "CCashOffice",
 // "CHouse"), in that order.
 [[nodiscard]] std::vector<std::pair<std::string, ObjectClass>> ClassesByName();
+
+// The class of that name, matched as FormNamed matches a form's ("CHouse",
+// "chouse").
+[[nodiscard]] std::optional<ObjectClass> ClassNamed(std::string_view name);
 
 } // namespace house_tool

@@ -1,8 +1,8 @@
 #pragma once
 
 // The program's standard output, whose failure (a full disk, a closed pipe)
-// is the command's failure, and its standard error, whose is not: there is
-// nowhere left to say it.
+// ends the command, and its standard error, whose does not: there is nowhere
+// left to say it.
 
 #include <cstdio>
 #include <string_view>
@@ -13,10 +13,11 @@ class Output {
 public:
     explicit Output(std::FILE* stream) noexcept : m_stream(stream) {}
 
-    // Writes the bytes. Throws Failure when the stream cannot take them.
+    // Writes the bytes. Throws ClosedOutput when the stream's reader has
+    // gone, OutputFailure when the stream cannot take them otherwise.
     void Write(std::string_view bytes);
 
-    // Flushes what is buffered. Throws Failure when the stream cannot take it.
+    // Flushes what is buffered; throws as Write does.
     void Finish();
 
 private:
@@ -35,8 +36,8 @@ public:
     // Writes the line and a line feed, wiping the progress line first.
     void Line(std::string_view line) const noexcept;
 
-    // The stream, for the progress line.
-    [[nodiscard]] std::FILE* Stream() const noexcept { return m_stream; }
+    // Writes a failure's line: "house: " and what failed.
+    void Failed(std::string_view what) const noexcept;
 
 private:
     std::FILE* m_stream;

@@ -1,5 +1,7 @@
 #include "app/house/Refusal.h"
 
+#include "app/house/Printable.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <utility>
@@ -56,7 +58,7 @@ Refusal CborRefusal(const CReadError& error, std::uint64_t origin)
 
 std::string Described(std::string_view file, const Refusal& refusal)
 {
-    std::string described(file);
+    std::string described = Printable(file);
     if (refusal.line != 0) {
         described += ':' + std::to_string(refusal.line) + ':' + std::to_string(refusal.column);
     } else {

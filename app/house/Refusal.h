@@ -39,7 +39,8 @@ struct TextOrigin {
 // The refusal of CBOR bytes that begin at byte `origin`.
 [[nodiscard]] Refusal CborRefusal(const CReadError& error, std::uint64_t origin);
 
-// "FILE:LINE:COLUMN: at "/pointer": problem", or "FILE:@BYTE: ..." for CBOR.
+// "FILE:LINE:COLUMN: at "/pointer": problem", or "FILE:@BYTE: ..." for CBOR;
+// the file's name as Printable prints it.
 [[nodiscard]] std::string Described(std::string_view file, const Refusal& refusal);
 
 } // namespace house_tool

@@ -1,5 +1,6 @@
 #include "app/house/Commands.h"
 #include "app/house/Count.h"
+#include "app/house/Printable.h"
 
 #include "model/FileContents.h"
 
@@ -45,18 +46,19 @@ Status Repair(const Request& request, const Session& session)
     const std::string& path = request.files.at(0);
     const Form form = FormOf(path, request.from);
     if (!HoldsMany(form) || path == "-") {
-        throw Failure(path + ": repair mends a JSON Lines file or a CBOR sequence in place");
+        throw Failure(Printable(path) +
+                      ": repair mends a JSON Lines file or a CBOR sequence in place");
     }
     const Kept kept = KeepGoodRecords(request, session, path, form);
     if (kept.dropped == 0) {
-        session.messages.Line(path + ": nothing to drop, " + Counted(kept.records, "record") +
-                              " kept");
+        session.messages.Line(Printable(path) + ": nothing to drop, " +
+                              Counted(kept.records, "record") + " kept");
         return Status::accepted;
     }
     if (!request.dryRun) {
         house_files::ReplaceContents(path, kept.bytes);
     }
-    session.messages.Line(path + ": " + Counted(kept.records, "record") +
+    session.messages.Line(Printable(path) + ": " + Counted(kept.records, "record") +
                           (request.dryRun ? " would be kept, " : " kept, ") +
                           std::to_string(kept.dropped) + " dropped");
     return Status::refused;

@@ -11,11 +11,14 @@
 #include "app/house/Progress.h"
 #include "app/house/RecordFormat.h"
 #include "app/house/Request.h"
+#include "app/house/Status.h"
 #include "app/house/WorkerPool.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace house_tool {
 
@@ -31,6 +34,13 @@ struct Session {
 // The form of the file at `path`: `named` where the command line names one,
 // else the one its extension names. Throws Failure where neither does.
 [[nodiscard]] Form FormOf(const std::string& path, std::optional<Form> named);
+
+// Runs `read` on each of `files`, in order. A file that cannot be opened or
+// read, or whose form is not known, is reported as a failure, and the files
+// after it are read all the same; a failure of standard output ends it all.
+// Gives Status::failed where a file failed, else Status::accepted.
+[[nodiscard]] Status ForEachFile(const Session& session, const std::vector<std::string>& files,
+                                 const std::function<void(const std::string& path)>& read);
 
 // Reads the records of `input`, as OrderedRecords.h says, the reader
 // refusing every class but `only`, with its progress line.

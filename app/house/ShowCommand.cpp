@@ -31,7 +31,7 @@ std::string Rendered(const CBasicClass& object, Rendering rendering)
 Status Show(const Request& request, const Session& session)
 {
     Status status = Status::accepted;
-    for (const std::string& path : request.files) {
+    const Status read = ForEachFile(session, request.files, [&](const std::string& path) {
         ReadRecords<std::string>(
             session, path, FormOf(path, request.from), std::nullopt,
             [&request](const CBasicClass& object, std::string_view /*bytes*/) {
@@ -46,8 +46,8 @@ Status Show(const Request& request, const Session& session)
                 }
                 return true;
             });
-    }
-    return status;
+    });
+    return Worse(read, status);
 }
 
 } // namespace house_tool

@@ -1,9 +1,11 @@
 #include "app/house/Commands.h"
+#include "app/house/Printable.h"
 
 #include "model/Date.h"
 #include "model/House.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -63,11 +65,13 @@ public:
         }
     }
 
-    // A line per class, in the classes' order; a house's rooms and dates
-    // below its count.
+    void Refuse() noexcept { ++m_refused; }
+
+    // A line per class, in the classes' order, a house's rooms and dates
+    // below its count, or "no objects"; then the records refused, if any.
     [[nodiscard]] std::string Text() const
     {
-        std::string text;
+        std::string text = m_counts.empty() ? "no objects\n" : "";
         for (const auto& [name, objectClass] : ClassesByName()) {
             const auto counted = m_counts.find(name);
             if (counted == m_counts.end()) {
@@ -77,6 +81,9 @@ public:
             if (objectClass == ObjectClass::house) {
                 text += HousesText();
             }
+        }
+        if (m_refused != 0) {
+            text += "refused: " + std::to_string(m_refused) + '\n';
         }
         return text;
     }
@@ -92,15 +99,31 @@ private:
 
     std::map<std::string, std::uint64_t> m_counts;
     Houses m_houses;
+    std::uint64_t m_refused = 0;
 };
+
+// Each line of `text` indented by two.
+std::string Indented(const std::string& text)
+{
+    std::string indented;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        indented += "  " + text.substr(start, end + 1 - start);
+        start = end + 1;
+    }
+    return indented;
+}
 
 } // namespace
 
 Status Stats(const Request& request, const Session& session)
 {
-    Statistics statistics;
+    Statistics total;
     Status status = Status::accepted;
-    for (const std::string& path : request.files) {
+    const bool several = request.files.size() > 1;
+    const Status read = ForEachFile(session, request.files, [&](const std::string& path) {
+        Statistics file;
         ReadRecords<Summary>(
             session, path, FormOf(path, request.from), std::nullopt,
             [](const CBasicClass& object, std::string_view /*bytes*/) {
@@ -109,15 +132,22 @@ Status Stats(const Request& request, const Session& session)
             [&](Outcome<Summary>& outcome) {
                 if (outcome.refusal) {
                     session.messages.Line(Described(path, *outcome.refusal));
+                    file.Refuse();
+                    total.Refuse();
                     status = Status::refused;
                 } else {
-                    statistics.Add(outcome.digest);
+                    file.Add(outcome.digest);
+                    total.Add(outcome.digest);
                 }
                 return true;
             });
-    }
-    session.output.Write(statistics.Text());
-    return status;
+        if (several) {
+            session.output.Write(Printable(path) + ":\n" + Indented(file.Text()));
+        }
+    });
+    // With several files, the total after each file's, as wc gives it.
+    session.output.Write(several ? "total:\n" + Indented(total.Text()) : total.Text());
+    return Worse(read, status);
 }
 
 } // namespace house_tool

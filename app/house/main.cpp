@@ -6,6 +6,7 @@
 #include "app/house/Commands.h"
 #include "app/house/Failure.h"
 #include "app/house/Output.h"
+#include "app/house/Printable.h"
 #include "app/house/Session.h"
 #include "app/house/Status.h"
 #include "app/house/StatusLine.h"
@@ -22,17 +23,24 @@ namespace {
 
 using namespace house_tool;
 
-// What the request makes of the standard streams, and its status.
-Status Serve(const Request& request, const Messages& messages)
+// What the command line asks for, made of the standard streams, and its
+// status.
+Status Serve(const std::variant<Request, Answer>& parsed, const Messages& messages)
 {
     Output output(stdout);
-    WorkerPool pool(request.jobs);
-    // convert reads one file of the two it names.
-    const bool named = request.command != Command::convert && request.files.size() > 1;
-    Progress progress(!request.quiet && StatusLineFits(), named);
-    const Session session{output, messages, progress, pool};
-    const Status status = Run(request, session);
-    progress.End();
+    Status status = Status::accepted;
+    if (const Answer* answer = std::get_if<Answer>(&parsed)) {
+        output.Write(answer->text);
+    } else {
+        const auto& request = std::get<Request>(parsed);
+        WorkerPool pool(request.jobs);
+        // convert reads one file of the two it names.
+        const bool named = request.command != Command::convert && request.files.size() > 1;
+        Progress progress(!request.quiet && StatusLineFits(), named);
+        const Session session{output, messages, progress, pool};
+        status = Run(request, session);
+        progress.End();
+    }
     output.Finish();
     return status;
 }
@@ -41,26 +49,26 @@ Status Serve(const Request& request, const Messages& messages)
 
 int main(int argc, char** argv)
 {
-    // A closed pipe on standard output is then a failed write, reported as
-    // any other, instead of a signal that ends the program unannounced.
+    // A closed pipe on standard output is then a failed write, which ends the
+    // command quietly, with status 2, instead of a signal.
     (void)std::signal(SIGPIPE, SIG_IGN);
     // Ctrl-C amid a long read leaves no progress line behind.
     ClearStatusLineOnSignals();
     const Messages messages(stderr);
     try {
-        const std::variant<Request, int> parsed = ParseCommandLine(argc, argv);
-        if (const int* status = std::get_if<int>(&parsed)) {
-            return *status;
-        }
-        return static_cast<int>(Serve(std::get<Request>(parsed), messages));
+        return static_cast<int>(Serve(ParseCommandLine(argc, argv), messages));
+    } catch (const UsageError& error) {
+        messages.Line(error.what());
+    } catch (const ClosedOutput&) {
+        // No one reads on, so there is no one to tell.
     } catch (const Failure& failure) {
-        messages.Line(std::string("house: ") + failure.what());
+        messages.Failed(failure.what());
     } catch (const std::filesystem::filesystem_error& error) {
-        messages.Line("house: " + error.path1().string() + ": " + error.code().message());
+        messages.Failed(Printable(error.path1().string()) + ": " + error.code().message());
     } catch (const std::bad_alloc&) {
-        messages.Line("house: out of memory");
+        messages.Failed("out of memory");
     } catch (const std::exception& error) {
-        messages.Line(std::string("house: ") + error.what());
+        messages.Failed(error.what());
     }
     return static_cast<int>(Status::failed);
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -83,6 +84,8 @@ struct Found {
     bool kept = false;
     bool writtenInto = false;
     bool throughLink = false;
+    // The process's own descriptor that a followed link names, or -1.
+    int descriptor = -1;
     struct stat status {};
 };
 
@@ -90,12 +93,41 @@ struct Found {
 // where it is the process's own or root's, and leads to a character device or
 // a FIFO, as /dev/stdout does. Another user's link is replaced, so that one
 // planted in a shared folder cannot lead a privileged save to a device.
+bool Trusted(const struct stat& link) noexcept
+{
+    return link.st_uid == ::geteuid() || link.st_uid == 0;
+}
+
 bool Followed(int folder, const std::string& name, const struct stat& link)
 {
     struct stat target {};
-    return (link.st_uid == ::geteuid() || link.st_uid == 0) &&
-           ::fstatat(folder, name.c_str(), &target, 0) == 0 &&
+    return Trusted(link) && ::fstatat(folder, name.c_str(), &target, 0) == 0 &&
            (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode));
+}
+
+// The descriptor that the trusted link at `name` names as one of the
+// process's own, as /dev/stdout names /proc/self/fd/1; or -1. Whatever that
+// descriptor leads to (a file the shell opened with > or >>, a pipe, a
+// socket), the save writes through it, as a write to standard output would,
+// rather than replace the system's link.
+int DescriptorLinked(int folder, const std::string& name, const struct stat& link)
+{
+    constexpr std::string_view ownDescriptors = "/proc/self/fd/";
+    std::array<char, 64> text{};
+    const ssize_t length = ::readlinkat(folder, name.c_str(), text.data(), text.size());
+    if (!Trusted(link) || length <= 0 || static_cast<std::size_t>(length) >= text.size()) {
+        return -1;
+    }
+    const std::string_view target(text.data(), static_cast<std::size_t>(length));
+    if (target.substr(0, ownDescriptors.size()) != ownDescriptors) {
+        return -1;
+    }
+    const std::string_view digits = target.substr(ownDescriptors.size());
+    const char* const last = std::next(digits.data(), static_cast<std::ptrdiff_t>(digits.size()));
+    int descriptor = 0;
+    const auto [end, error] = std::from_chars(digits.data(), last, descriptor);
+    const bool whole = error == std::errc() && end == last;
+    return whole && !digits.empty() && descriptor >= 0 ? descriptor : -1;
 }
 
 // What is at `name` in the folder, as the save finds it: a folder, a block
@@ -116,7 +148,9 @@ Found Examine(int folder, const std::string& name, const fs::path& path)
         Fail("cannot save the file", path, EISDIR);
     }
     if (S_ISLNK(status.st_mode)) {
-        found.writtenInto = found.throughLink = Followed(folder, name, status);
+        found.descriptor = DescriptorLinked(folder, name, status);
+        found.throughLink = found.descriptor < 0 && Followed(folder, name, status);
+        found.writtenInto = found.descriptor >= 0 || found.throughLink;
         return found;
     }
     if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
@@ -137,9 +171,17 @@ Found Examine(int folder, const std::string& name, const fs::path& path)
 // does: never created, and checked once open, so that a file put in its
 // place meanwhile is not written.
 Descriptor OpenWrittenInto(int folder, const std::string& name, const fs::path& path,
-                           bool throughLink)
+                           const Found& found)
 {
-    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW);
+    if (found.descriptor >= 0) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): fcntl's argument
+        Descriptor duplicate(::fcntl(found.descriptor, F_DUPFD_CLOEXEC, 0));
+        if (duplicate.Get() < 0) {
+            Fail("cannot save the file", path, errno);
+        }
+        return duplicate;
+    }
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (found.throughLink ? 0 : O_NOFOLLOW);
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's flags
     Descriptor opened(::openat(folder, name.c_str(), flags));
     struct stat status {};
@@ -496,8 +538,7 @@ public:
           m_found(Examine(m_folder.Get(), m_sName, path))
     {
         if (m_found.writtenInto) {
-            m_writtenInto.emplace(
-                OpenWrittenInto(m_folder.Get(), m_sName, path, m_found.throughLink));
+            m_writtenInto.emplace(OpenWrittenInto(m_folder.Get(), m_sName, path, m_found));
         } else {
             m_newFile.emplace(m_folder.Get(), path, m_found.kept);
         }

@@ -277,6 +277,54 @@ TEST_F(DocumentFiles, WriteIntoAPipeThatALinkToStandardOutputLeadsTo)
     });
 }
 
+// A link that names one of the process's own descriptors, as /dev/stdout
+// does, is written through it whatever it leads to: a file that a shell
+// opened with > or >> takes the document as standard output would, and the
+// link stays.
+TEST_F(DocumentFiles, WriteThroughTheDescriptorThatALinkToStandardOutputNames)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "giving a link to another user takes root";
+    }
+    struct Redirect {
+        const char* name;
+        int flags;
+        const char* before;
+    };
+    const std::vector<Redirect> redirects = {{"> file", O_TRUNC, ""},
+                                             {">> file", O_APPEND, "old line\n"}};
+    InBothForms([this, &redirects](auto form) {
+        using Form = decltype(form);
+        for (const uid_t saver : {uid_t{0}, nobody}) {
+            for (const Redirect& redirect : redirects) {
+                SCOPED_TRACE(std::string(saver == 0 ? "as root, " : "as nobody, ") + redirect.name);
+                const fs::path folder =
+                    FolderFor(std::string(Form::name) + std::to_string(saver) +
+                              (redirect.flags == O_APPEND ? "-append" : "-new"));
+                constexpr int output = 100;
+                const fs::path path = folder / "stdout";
+                const fs::path file = folder / "out";
+                Put(file, redirect.before);
+                ASSERT_EQ(chown(file.c_str(), saver, saver), 0);
+                Link("/proc/self/fd/" + std::to_string(output), path, 0);
+                EXPECT_TRUE(AsUser(saver, [&path, &file, &redirect] {
+                    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's flags
+                    const int opened = open(file.c_str(), O_WRONLY | redirect.flags);
+                    if (opened < 0 || dup2(opened, output) != output) {
+                        return false;
+                    }
+                    close(opened);
+                    Form::Save(path, CRoom(10, 20));
+                    return close(output) == 0;
+                }));
+                EXPECT_EQ(Contents(file), redirect.before + Form::Bytes(CRoom(10, 20)));
+                EXPECT_EQ(NodeAt(path), "link to /proc/self/fd/100");
+                EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"out", "stdout"}));
+            }
+        }
+    });
+}
+
 // Any other link is replaced, as a link to a regular file is: another user's
 // link, though it leads to a character device, so that a link planted in a
 // shared folder cannot lead a save to a device, and a link to a block device

@@ -157,9 +157,9 @@ class CheckTest(HouseTest):
         for name, data in files.items():
             with self.subTest(name=name):
                 self.write(name, data)
-                count = 1 if name.startswith("house") else 4
+                summary = "1 object" if name.startswith("house") else "4 objects"
                 self.assert_ran(self.run_house("check", name), 0,
-                                [f"{count} objects, 0 refused"], b"")
+                                [f"{summary}, 0 refused"], b"")
 
     def test_refusals_say_where_in_the_file(self):
         for form in ("json", "jsonl", "cbor", "cborseq"):
@@ -187,9 +187,9 @@ class CheckTest(HouseTest):
                 self.write("cut." + form, cut)
                 result = self.run_house("check", "cut." + form)
                 lines = result.stderr.decode().splitlines()
-                accepted = 1 if form in ("jsonl", "cborseq") else 0
+                accepted = "1 object" if form in ("jsonl", "cborseq") else "0 objects"
                 self.assert_ran(result, 1)
-                self.assertEqual(lines[-1], f"{accepted} objects, 1 refused")
+                self.assertEqual(lines[-1], f"{accepted}, 1 refused")
                 self.assertEqual(len(lines), 2)
                 if form.startswith("json"):
                     line, column = line_and_column(cut, len(cut))
@@ -204,6 +204,7 @@ class CheckTest(HouseTest):
         self.write("mixed.jsonl", text)
         lines = text.split(b"\n")
         cases = {"CRoom": [2, 3], "CCashOffice": [1, 3], "CHouse": [1, 2], "CDate": [1, 2, 3]}
+        summaries = {2: "1 object, 2 refused", 3: "0 objects, 3 refused"}
         for name, refused in cases.items():
             with self.subTest(class_name=name):
                 result = self.run_house("check", "--as", name, "mixed.jsonl")
@@ -214,14 +215,14 @@ class CheckTest(HouseTest):
                     column = lines[line - 1].index(b'"class":"') + len(b'"class":') + 1
                     places.append(f"mixed.jsonl:{line}:{column}: at \"/class\": ")
                 self.assertEqual([s[:len(p)] for s, p in zip(stderr, places)], places)
-                self.assertEqual(stderr[-1], f"{3 - len(refused)} objects, {len(refused)} refused")
+                self.assertEqual(stderr[-1], summaries[len(refused)])
 
     def test_every_file_is_checked(self):
         self.write("a.jsonl", json_lines([room(1, 2)]))
         self.write("b.cbor", cbor(NEWER))
         result = self.run_house("check", "a.jsonl", "b.cbor")
         self.assert_ran(result, 1)
-        self.assertEqual(result.stderr.decode().splitlines()[-1], "1 objects, 1 refused")
+        self.assertEqual(result.stderr.decode().splitlines()[-1], "1 object, 1 refused")
 
     def test_from_names_the_form_whatever_the_extension(self):
         docs = [room(10, 20), room(11, 21)]
@@ -513,13 +514,13 @@ class ExitStatusTest(HouseTest):
                                     stderr=subprocess.PIPE, cwd=self.dir)
         self.assertEqual(result.returncode, 2)
         self.assertIn(b"standard output", result.stderr)
-        # A reader that stops reading: the writes that follow fail.
+        # A reader that stops reading: the command ends there, and quietly.
         process = subprocess.Popen([HOUSE, "show", "--json", "many.jsonl"],
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.dir)
         process.stdout.read(10)
         process.stdout.close()
         self.assertEqual(process.wait(), 2)
-        self.assertIn(b"standard output", process.stderr.read())
+        self.assertEqual(process.stderr.read(), b"")
         process.stderr.close()
         # No standard output at all.
         result = subprocess.run([HOUSE, "stats", "many.jsonl"], stdout=subprocess.DEVNULL,
@@ -549,7 +550,8 @@ class StatsTest(HouseTest):
         result = self.run_house("stats", "bad.cborseq")
         self.assert_ran(result, 1, stdout=(
             "CRoom: 1\nCHouse: 1\n  rooms: least 1, most 1, total 1\n"
-            "  founded: earliest 01.01.2000 - 00:00:00, latest 01.01.2000 - 00:00:00\n").encode())
+            "  founded: earliest 01.01.2000 - 00:00:00, latest 01.01.2000 - 00:00:00\n"
+            "refused: 1\n").encode())
         self.assertTrue(result.stderr.decode().startswith(f"bad.cborseq:{place}: "))
 
 
@@ -822,6 +824,277 @@ class ProgressTest(HouseTest):
         self.assertEqual(sizes, [], output[-500:])
 
 
+class CommandLineTest(HouseTest):
+    """The command line in the command's own words: wrong lines told and
+    pointed to the help, names matched alike, --jobs everywhere, the help and
+    the version."""
+
+    CLASSES = "CDate, CRoom, CCashOffice or CHouse"
+    FORMS = "json, cbor, jsonl or cborseq"
+    COMMANDS = "the commands are check, show, convert, repair and stats"
+
+    def test_wrong_command_lines_are_told_in_the_commands_words(self):
+        self.write("a.jsonl", json_lines([room(1, 2)]))
+        cases = [
+            ([], "house", "missing COMMAND; " + self.COMMANDS),
+            (["frob"], "house", "unknown command frob; " + self.COMMANDS),
+            (["frob", "a.jsonl"], "house", "unknown command frob; " + self.COMMANDS),
+            (["--frob", "check", "a.jsonl"], "house", "unknown option --frob"),
+            (["check", "--frob", "a.jsonl"], "house check", "unknown option --frob"),
+            (["check"], "house check", "missing FILE"),
+            (["stats", "-q"], "house stats", "missing FILE"),
+            (["convert"], "house convert", "missing IN and OUT"),
+            (["convert", "a.jsonl"], "house convert", "missing OUT"),
+            (["convert", "a.jsonl", "b.cborseq", "c.cborseq"], "house convert",
+             "extra argument c.cborseq"),
+            (["repair", "a.jsonl", "b.jsonl"], "house repair", "extra argument b.jsonl"),
+            (["check", "--as", "Foo", "a.jsonl"], "house check",
+             f'--as takes {self.CLASSES}, not "Foo"'),
+            (["check", "--as", "2", "a.jsonl"], "house check",
+             f'--as takes {self.CLASSES}, not "2"'),
+            (["check", "--as", "C\x1b[2JRoom", "a.jsonl"], "house check",
+             f'--as takes {self.CLASSES}, not "C\\x1b[2JRoom"'),
+            (["check", "--from", "2", "a.jsonl"], "house check",
+             f'--from takes {self.FORMS}, not "2"'),
+            (["show", "--from", "yaml", "a.jsonl"], "house show",
+             f'--from takes {self.FORMS}, not "yaml"'),
+            (["convert", "--to", "yaml", "a.jsonl", "-"], "house convert",
+             f'--to takes {self.FORMS}, not "yaml"'),
+            (["check", "-j", "abc", "a.jsonl"], "house check",
+             '--jobs takes a number from 1 to 1024; "abc" is not a number'),
+            (["stats", "--jobs", "0", "a.jsonl"], "house stats",
+             '--jobs takes a number from 1 to 1024, not "0"'),
+            (["convert", "--jobs=1025", "a.jsonl", "-"], "house convert",
+             '--jobs takes a number from 1 to 1024, not "1025"'),
+            (["check", "a.jsonl", "--as"], "house check",
+             f"--as needs a value: {self.CLASSES}"),
+            (["check", "a.jsonl", "-j"], "house check",
+             "--jobs needs a value: a number from 1 to 1024"),
+            (["show", "--json", "--debug", "a.jsonl"], "house show",
+             "--debug and --json cannot be given together"),
+            (["check", "--quiet=no", "a.jsonl"], "house check", "--quiet takes no value"),
+        ]
+        for arguments, command, problem in cases:
+            with self.subTest(arguments=arguments):
+                self.assert_ran(self.run_house(*arguments), 2,
+                                [f"{command}: {problem}", f"See '{command} --help'."], b"")
+
+    def test_names_of_forms_and_classes_match_without_regard_to_case(self):
+        docs = [room(10, 20), house([(1, 10)])]
+        self.write("mixed.data", json_lines(docs))
+        for only in ("CHouse", "chouse", "CHOUSE", "cHoUsE"):
+            with self.subTest(only=only):
+                result = self.run_house("check", "--from", "JsonL", "--as", only, "mixed.data")
+                self.assert_ran(result, 1)
+                self.assertEqual(result.stderr.decode().splitlines()[-1], "1 object, 1 refused")
+        for to in ("cborseq", "CBORSEQ", "CborSeq"):
+            with self.subTest(to=to):
+                result = self.run_house("convert", "--from", "JSONL", "--to", to, "mixed.data", "-")
+                self.assert_ran(result, 0, [], cbor_sequence(docs))
+
+    def test_every_command_that_reads_takes_jobs(self):
+        self.write("good.jsonl", json_lines([room(1, 2), house([(1, 10)])]))
+        cases = [(["check"], ["2 objects, 0 refused"]), (["show", "--json"], []),
+                 (["convert"], []), (["repair", "--dry-run"], None), (["stats"], [])]
+        for command, stderr in cases:
+            for jobs in ("1", "3"):
+                with self.subTest(command=command, jobs=jobs):
+                    arguments = [*command, "--jobs", jobs, "good.jsonl"]
+                    if command[0] == "convert":
+                        arguments += ["-", "--to", "cborseq"]
+                    self.assert_ran(self.run_house(*arguments), 0, stderr)
+
+    def test_show_and_repair_read_on_the_threads_asked_for(self):
+        docs = JobsTest.records(self)
+        data = json_lines(docs)
+        self.write("many.jsonl", data)
+        outcomes = {}
+        for jobs in (1, 3, 8):
+            show = self.run_house("show", "--jobs", jobs, "many.jsonl")
+            repair = self.run_house("repair", "--dry-run", "-j", jobs, "many.jsonl")
+            self.assert_ran(show, 1)
+            self.assert_ran(repair, 1)
+            outcomes[jobs] = (show.stdout, show.stderr, repair.stderr)
+        self.assertEqual(outcomes[3], outcomes[1])
+        self.assertEqual(outcomes[8], outcomes[1])
+        refused = sum(1 for n in range(1, 40001) if n % 997 == 0 or n % 1409 == 0)
+        self.assertEqual(len(outcomes[1][2].decode().splitlines()), refused + 1)
+        # show --jobs 2, blocked on a pipe that no one reads: no more threads
+        # than the two and its own.
+        process = subprocess.Popen([HOUSE, "show", "--jobs", "2", "many.jsonl"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=self.dir)
+        try:
+            process.stdout.read(1)
+            time.sleep(0.5)
+            threads = len(os.listdir(f"/proc/{process.pid}/task"))
+        finally:
+            process.kill()
+            process.wait()
+            process.stdout.close()
+        self.assertLessEqual(threads, 3)
+
+    def test_version_names_the_command(self):
+        result = self.run_house("--version")
+        self.assert_ran(result, 0, [])
+        self.assertRegex(result.stdout.decode(), r"\Ahouse \d+\.\d+\.\d+\n\Z")
+
+    def test_help_reads_as_a_persons(self):
+        usages = {"": "house COMMAND [OPTIONS] FILE...", "check": "house check [OPTIONS] FILE...",
+                  "show": "house show [OPTIONS] FILE...", "convert": "house convert [OPTIONS] IN OUT",
+                  "repair": "house repair [OPTIONS] FILE", "stats": "house stats [OPTIONS] FILE..."}
+        for command, usage in usages.items():
+            with self.subTest(command=command):
+                result = self.run_house(*([command] if command else []), "--help")
+                self.assert_ran(result, 0, [])
+                help_text = result.stdout.decode()
+                self.assertTrue(help_text.startswith(f"Usage: {usage}\n"), help_text)
+                # None of the parser's notation: type names, ranges, defaults.
+                for notation in (r"\b(TEXT|UINT|INT|REQUIRED|ENUM)\b", r"\[\d+ - \d+\]",
+                                 r"=\d", r"\{.*->", r"\bx \d"):
+                    self.assertNotRegex(help_text, notation)
+                self.assertIn("without regard to case", help_text)
+                self.assertTrue(all(len(line) <= 80 for line in help_text.splitlines()))
+                words = " ".join(help_text.split())
+                if command:
+                    self.assertIn(" -j, --jobs N The threads that read the records, 1 to 1024 "
+                                  "(by default ", words)
+                    self.assertIn(f"--from FORM The form of", words)
+                    self.assertIn(f"whatever it is named: {self.FORMS} ", words)
+        check = " ".join(self.run_house("check", "--help").stdout.decode().split())
+        self.assertIn(f" --as CLASS Refuse objects of any other class: {self.CLASSES} ", check)
+
+
+class WordsTest(HouseTest):
+    """The words of the summaries, the names of files in them, a closed pipe,
+    and stats of files with nothing to count."""
+
+    def test_a_count_agrees_with_its_noun(self):
+        cases = [([], "0 objects, 0 refused"), ([room(1, 2)], "1 object, 0 refused"),
+                 ([room(1, 2), room(3, 4)], "2 objects, 0 refused"),
+                 ([room(1, 2), NEWER], "1 object, 1 refused")]
+        for docs, summary in cases:
+            with self.subTest(summary=summary):
+                self.write("some.jsonl", json_lines(docs))
+                result = self.run_house("check", "some.jsonl")
+                self.assert_ran(result, 1 if NEWER in docs else 0)
+                self.assertEqual(result.stderr.decode().splitlines()[-1], summary)
+        self.write("in.jsonl", json_lines([NEWER, room(1, 2)]))
+        result = self.run_house("convert", "--skip-bad", "in.jsonl", "out.cborseq")
+        self.assertEqual(result.stderr.decode().splitlines()[-1],
+                         "1 object written to out.cborseq, 1 skipped")
+        result = self.run_house("repair", "in.jsonl")
+        self.assertEqual(result.stderr.decode().splitlines()[-1],
+                         "in.jsonl: 1 record kept, 1 dropped")
+
+    # Names as the file system holds them, and as the messages print them.
+    NAMES = [(b"a\nb.jsonl", "a\\nb.jsonl"), (b"tab\tcr\r.jsonl", "tab\\tcr\\r.jsonl"),
+             (b"\x1b[31mred.jsonl", "\\x1b[31mred.jsonl"),
+             (b"back\\slash\n.jsonl", "back\\\\slash\\n.jsonl"),
+             (b"bad\xff\xc3.jsonl", "bad\\xff\\xc3.jsonl"),
+             (b"c1\xc2\x9b.jsonl", "c1\\xc2\\x9b.jsonl"),
+             (b"del\x7f.jsonl", "del\\x7f.jsonl"),
+             # Nothing to escape: printed as it is, backslash and all.
+             (b"plain\\name.jsonl", "plain\\name.jsonl"),
+             ("caf\u00e9 \u2013 \U0001f3e0.jsonl".encode(), "caf\u00e9 \u2013 \U0001f3e0.jsonl")]
+
+    def test_file_names_are_escaped_where_they_hold_controls_or_are_not_utf8(self):
+        data, place = refused_version("jsonl")
+        for raw, shown in self.NAMES:
+            with self.subTest(name=raw):
+                path = self.dir / os.fsdecode(raw)
+                path.write_bytes(data)
+                missing = os.fsdecode(raw.replace(b".jsonl", b"-gone.jsonl"))
+                result = self.run_house("check", path.name, missing)
+                shown_missing = shown.replace(".jsonl", "-gone.jsonl")
+                self.assert_ran(result, 2, [
+                    f'{shown}:{place}: at "/version": version 2 is newer than this reader\'s '
+                    "version 1",
+                    f"{shown}: 2 objects, 1 refused",
+                    f"house: {shown_missing}: No such file or directory",
+                    "2 objects, 1 refused"])
+                repaired = self.run_house("repair", "--dry-run", path.name)
+                self.assertEqual(repaired.stderr.decode().splitlines()[-1],
+                                 f"{shown}: 2 records would be kept, 1 dropped")
+                stats = self.run_house("stats", path.name, path.name)
+                self.assertTrue(stats.stdout.decode().startswith(f"{shown}:\n  CRoom: 1\n"))
+                path.unlink()
+
+    def test_a_closed_pipe_ends_the_command_quietly(self):
+        self.write("many.jsonl", json_lines([house([(n, n)]) for n in range(1, 20001)]))
+        for command in ("show many.jsonl", "show --json many.jsonl",
+                        "convert --to jsonl many.jsonl -"):
+            with self.subTest(command=command):
+                script = f"'{HOUSE}' {command} | head -1; echo \"status ${{PIPESTATUS[0]}}\" >&2"
+                result = subprocess.run(["bash", "-c", script], capture_output=True, cwd=self.dir,
+                                        timeout=300)
+                self.assertEqual(result.stderr, b"status 2\n")
+                self.assertEqual(len(result.stdout.splitlines()), 1)
+
+    def test_stats_of_a_file_with_nothing_to_count_says_so(self):
+        bad = {"format": "house-object", "version": 1, "class": "CRoom",
+               "object": {"number": 1, "area": True}}
+        cases = [([], 0, "no objects\n"), ([NEWER, bad], 1, "no objects\nrefused: 2\n"),
+                 ([room(1, 2), NEWER], 1, "CRoom: 1\nrefused: 1\n")]
+        for docs, status, expected in cases:
+            for form, data in (("jsonl", json_lines(docs)), ("cborseq", cbor_sequence(docs))):
+                with self.subTest(expected=expected, form=form):
+                    self.write("some." + form, data)
+                    self.assert_ran(self.run_house("stats", "some." + form), status,
+                                    stdout=expected.encode())
+
+
+class EveryFileTest(HouseTest):
+    """A file that cannot be read does not stop the others; several files get
+    a summary each, then the total."""
+
+    def test_a_file_that_cannot_be_read_is_reported_and_the_others_read(self):
+        self.write("a.json", compact(room(1, 2)))
+        self.write("b.json", compact(house([(3, 4)])))
+        (self.dir / "folder.jsonl").mkdir()
+        self.write("notes.txt", compact(room(5, 6)))
+        files = ["a.json", "missing.json", "folder.jsonl", "notes.txt", "b.json"]
+        failures = ["house: missing.json: No such file or directory",
+                    "house: folder.jsonl: Is a directory",
+                    "house: notes.txt: the form is not known from the name; give it with --from "
+                    "or --to (json, cbor, jsonl or cborseq)"]
+        self.assert_ran(self.run_house("check", *files), 2,
+                        ["a.json: 1 object, 0 refused", *failures, "b.json: 1 object, 0 refused",
+                         "2 objects, 0 refused"], b"")
+        self.assert_ran(self.run_house("show", *files), 2, failures, (
+            "Room no. 1 covers an area of 2 square feet.\n"
+            "The house was founded on 01.01.2000 - 00:00:00 and consists of 1 rooms: \n"
+            "   Room no. 3 covers an area of 4 square feet.\n\n").encode())
+        houses = ("CHouse: 1\n  rooms: least 1, most 1, total 1\n"
+                  "  founded: earliest 01.01.2000 - 00:00:00, latest 01.01.2000 - 00:00:00\n")
+        self.assert_ran(self.run_house("stats", *files), 2, failures, (
+            "a.json:\n  CRoom: 1\nb.json:\n" + "".join("  " + line + "\n"
+                                                     for line in houses.splitlines()) +
+            "total:\n  CRoom: 1\n" + "".join("  " + line + "\n"
+                                              for line in houses.splitlines())).encode())
+
+    def test_several_files_each_summed_up_then_the_total(self):
+        data, place = refused_version("cborseq")
+        self.write("bad.cborseq", data)
+        self.write("empty.jsonl", b"")
+        self.write("one.cbor", cbor(a_date()))
+        result = self.run_house("check", "bad.cborseq", "empty.jsonl", "one.cbor")
+        self.assert_ran(result, 1, [
+            f'bad.cborseq:{place}: at "/version": version 2 is newer than this reader\'s '
+            "version 1",
+            "bad.cborseq: 2 objects, 1 refused", "empty.jsonl: 0 objects, 0 refused",
+            "one.cbor: 1 object, 0 refused", "3 objects, 1 refused"])
+        result = self.run_house("stats", "bad.cborseq", "empty.jsonl", "one.cbor")
+        self.assert_ran(result, 1, stdout=(
+            "bad.cborseq:\n  CRoom: 1\n  CHouse: 1\n    rooms: least 1, most 1, total 1\n"
+            "    founded: earliest 01.01.2000 - 00:00:00, latest 01.01.2000 - 00:00:00\n"
+            "  refused: 1\n"
+            "empty.jsonl:\n  no objects\n"
+            "one.cbor:\n  CDate: 1\n"
+            "total:\n  CDate: 1\n  CRoom: 1\n  CHouse: 1\n    rooms: least 1, most 1, total 1\n"
+            "    founded: earliest 01.01.2000 - 00:00:00, latest 01.01.2000 - 00:00:00\n"
+            "  refused: 1\n").encode())
+
+
 class EarlyRefusalTest(HouseTest):
     """What cannot be a document at its first bytes is refused there, as the
     library's loaders refuse it, and a device that never ends is not read on."""
@@ -856,7 +1129,8 @@ class ThreadsTest(HouseTest):
                 started = time.monotonic()
                 result = self.run_house("check", *options, *names)
                 times.append(time.monotonic() - started)
-                self.assert_ran(result, 0, ["3000 objects, 0 refused"])
+                self.assert_ran(result, 0)
+                self.assertEqual(result.stderr.decode().splitlines()[-1], "3000 objects, 0 refused")
             return min(times)
 
         one = fastest("--jobs", "1")
