@@ -5,7 +5,7 @@
 # another.
 set(house_installed_command "${consumer_prefix}/${CMAKE_INSTALL_BINDIR}/house")
 foreach(group IN ITEMS Check Show Convert Repair Stats ExitStatus Jobs Progress CommandLine Words
-                      EveryFile EarlyRefusal Threads Terminal)
+                      EveryFile EarlyRefusal Threads Terminal Streaming Devices)
   add_test(NAME HouseCommand.${group}
            COMMAND "${house_checking_python}" "${CMAKE_CURRENT_LIST_DIR}/house_command_test.py"
                    "${house_installed_command}" ${group}Test)

@@ -1246,6 +1246,17 @@ class TerminalTest(HouseTest):
         status, shown = self.under_script(f"{HOUSE} stats big.jsonl 2>&1 >/dev/null")
         self.assertIn("\x1b[K", shown)
 
+    def test_saving_the_output_is_shown_until_it_is_done(self):
+        self.big_file()
+        status, shown = self.under_script(
+            f"{HOUSE} convert big.jsonl out.cborseq 2>&1 >/dev/null")
+        self.assertEqual(status, 0, shown[-500:])
+        draws = re.findall(DRAWN, shown)
+        self.assertEqual(draws[-1], "syncing out.cborseq...", shown[-500:])
+        self.assertRegex(draws[-2], r"^\d+\.\d [KMG]?i?B of 65\.\d MiB")
+        self.assertTrue(shown.endswith("\r\x1b[K"), shown[-200:])
+        self.assertEqual(screen(shown), [""])
+
     def reading_from_a_pipe(self, terminal):
         """The program reading 65 MiB of JSON Lines from a pipe that stays open,
         past where it draws the line."""
@@ -1288,10 +1299,127 @@ class TerminalTest(HouseTest):
                 terminal.wait_for(DRAWN + r"\r\x1b\[K\Z", timeout=10)
 
 
-if __name__ == "__main__":
-    HOUSE = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+class StreamingTest(HouseTest):
+    """convert writes each record as soon as it is read, through the library's
+    save or to standard output, in memory that does not grow with the file."""
 
+    HOUSE = house([(n, n) for n in range(1, 21)], date(2, 3, 1999))
+
+    def houses(self, name, megabytes):
+        """A CBOR sequence of about `megabytes` MiB, and the number of houses."""
+        record = cbor(self.HOUSE)
+        count = (megabytes << 20) // len(record) + 1
+        self.write(name, record * count)
+        return count
+
+    # Runs a program with its output thrown away, and prints its exit status
+    # and peak resident memory in KiB. A process's peak counts that of the
+    # process it was forked from, so the program is started from this small
+    # interpreter rather than from the test, which holds the test's files.
+    MEASURE = ("import os, sys\n"
+               "null = [(os.POSIX_SPAWN_OPEN, fd, os.devnull, os.O_WRONLY, 0) for fd in (1, 2)]\n"
+               "pid = os.posix_spawn(sys.argv[1], sys.argv[1:], os.environ, file_actions=null)\n"
+               "_, status, usage = os.wait4(pid, 0)\n"
+               "print(os.waitstatus_to_exitcode(status), usage.ru_maxrss)\n")
+
+    def peak_kib(self, *arguments):
+        """The program's peak resident memory, in KiB, and its exit status."""
+        result = subprocess.run([sys.executable, "-S", "-c", self.MEASURE, HOUSE,
+                                 *map(str, arguments)], cwd=self.dir, capture_output=True,
+                                check=True, timeout=300)
+        status, peak = map(int, result.stdout.split())
+        return peak, status
+
+    def test_memory_does_not_grow_with_the_file(self):
+        self.houses("small.cborseq", 4)
+        count = self.houses("large.cborseq", 40)
+        for target in ("out.jsonl", "-"):
+            for jobs in (1, 8):
+                with self.subTest(target=target, jobs=jobs):
+                    peaks = {}
+                    for name in ("small.cborseq", "large.cborseq"):
+                        peak, status = self.peak_kib("convert", "--jobs", jobs, "--to", "jsonl",
+                                                     name, target)
+                        self.assertEqual(status, 0)
+                        peaks[name] = peak
+                    # 36 MiB more read and 50 more written take at most 8 more.
+                    self.assertLess(peaks["large.cborseq"] - peaks["small.cborseq"], 8 << 10,
+                                    peaks)
+        self.assertEqual((self.dir / "out.jsonl").read_bytes(), json_lines([self.HOUSE]) * count)
+
+    def test_a_refused_record_ends_standard_output_before_it(self):
+        docs = [room(n, n) for n in range(1, 60001)]
+        docs[41234] = NEWER
+        data = json_lines(docs)
+        self.write("in.jsonl", data)
+        for jobs in (1, 8):
+            with self.subTest(jobs=jobs):
+                result = self.run_house("convert", "--to", "cborseq", "in.jsonl", "-", jobs=jobs)
+                self.assert_ran(result, 1, stdout=cbor_sequence(docs[:41234]))
+                self.assertEqual(result.stderr.decode().splitlines()[-1],
+                                 "nothing written to - after the refused record")
+
+
+
+class DevicesTest(HouseTest):
+    """convert into what is not a regular file: a character device or a FIFO is
+    written into, a block device or a socket refused, and nothing replaced."""
+
+    DOCS = [room(10, 20), house([(1, 10), (2, 20)])]
+
+    def assert_left_alone(self, path, kind, device=None):
+        status = os.lstat(path)
+        self.assertTrue(kind(status.st_mode), oct(status.st_mode))
+        if device is not None:
+            self.assertEqual(status.st_rdev, device)
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["in.jsonl", path.name])
+
+    def test_a_character_device_is_written_into(self):
+        if os.geteuid() != 0:
+            self.skipTest("making a device takes root")
+        self.write("in.jsonl", json_lines(self.DOCS))
+        null = os.stat("/dev/null").st_rdev
+        path = self.dir / "null"
+        os.mknod(path, stat.S_IFCHR | 0o666, null)
+        self.assert_ran(self.run_house("convert", "--to", "cborseq", "in.jsonl", path.name), 0,
+                        [], b"")
+        self.assert_left_alone(path, stat.S_ISCHR, null)
+
+    def test_a_fifo_is_written_into_for_its_reader(self):
+        self.write("in.jsonl", json_lines(self.DOCS))
+        path = self.dir / "pipe"
+        os.mkfifo(path)
+        reader = subprocess.Popen(["cat", str(path)], stdout=subprocess.PIPE)
+        # A reader left waiting for a FIFO that is gone ends with the test.
+        self.addCleanup(reader.kill)
+        result = self.run_house("convert", "--to", "cborseq", "in.jsonl", path.name)
+        received, _ = reader.communicate(timeout=30)
+        self.assert_ran(result, 0, [], b"")
+        self.assertEqual(received, cbor_sequence(self.DOCS))
+        self.assert_left_alone(path, stat.S_ISFIFO)
+
+    def test_a_block_device_and_a_socket_are_refused(self):
+        self.write("in.jsonl", json_lines(self.DOCS))
+        places = []
+        if os.geteuid() == 0:
+            # A device number no driver has, so that nothing is ever written.
+            block = self.dir / "disk"
+            os.mknod(block, stat.S_IFBLK | 0o666, os.makedev(240, 77))
+            places.append((block, stat.S_ISBLK))
+        sock = self.dir / "sock"
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(server.close)
+        server.bind(str(sock))
+        places.append((sock, stat.S_ISSOCK))
+        for path, kind in places:
+            with self.subTest(path=path.name):
+                result = self.run_house("convert", "--to", "cborseq", "in.jsonl", path.name)
+                self.assert_ran(result, 2, stdout=b"")
+                self.assertIn(path.name, result.stderr.decode())
+                status = os.lstat(path)
+                self.assertTrue(kind(status.st_mode), oct(status.st_mode))
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()),
+                         sorted(["in.jsonl"] + [path.name for path, _ in places]))
 
 
 if __name__ == "__main__":
