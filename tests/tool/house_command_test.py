@@ -580,7 +580,7 @@ def spread(good, bad):
 
 class JobsTest(HouseTest):
     """Ten MiB of JSON Lines and seven of CBOR, so that the records are read in
-    many chunks of 1 MiB, with refused records in many places; and files of
+    many chunks of 256 KiB, with refused records in many places; and files of
     some five MiB, written once, whose refused records' places are known."""
 
     # A house per line, and refused lines from the second chunk on: past
