@@ -71,7 +71,7 @@ void Progress::Phase(std::string_view step)
 {
     if (m_drew) {
         m_lastDrawn = Clock::now();
-        DrawStatusLine(Named(std::string(step)));
+        DrawStatusLine(Named(step));
     }
 }
 
@@ -80,9 +80,11 @@ bool Progress::Long(std::uint64_t read) const noexcept
     return m_shown && (read > longRead || (m_total && *m_total > longRead));
 }
 
-std::string Progress::Named(std::string text) const
+std::string Progress::Named(std::string_view text) const
 {
-    return m_named ? m_name + ": " + text : text;
+    std::string line = m_named ? m_name + ": " : std::string();
+    line += text;
+    return line;
 }
 
 void Progress::Draw(std::uint64_t read)
@@ -103,7 +105,7 @@ void Progress::Draw(std::uint64_t read)
             line += ", " + std::to_string(left) + " s left";
         }
     }
-    DrawStatusLine(Named(std::move(line)));
+    DrawStatusLine(Named(line));
 }
 
 } // namespace house_tool

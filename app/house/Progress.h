@@ -46,7 +46,7 @@ private:
     [[nodiscard]] bool Long(std::uint64_t read) const noexcept;
     void Draw(std::uint64_t read);
     // The line's start: the file's name, where it is given.
-    [[nodiscard]] std::string Named(std::string text) const;
+    [[nodiscard]] std::string Named(std::string_view text) const;
 
     bool m_shown;
     bool m_named;

@@ -17,6 +17,7 @@ namespace {
 // status line stands on standard error. A handler may call async-signal-safe
 // functions alone (write, sigaction, raise), so the line is wiped with the
 // fixed bytes below, written straight to the descriptor, as every draw is.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): a handler reaches no other
 volatile std::sig_atomic_t g_lineStands = 0;
 
 // A carriage return and "erase to the end of the line".

@@ -21,13 +21,13 @@ namespace house_files {
 // follows: a document is a map, and an integer, a tag or a simple value in its
 // place is refused in words that need no more than its head, of 9 bytes at
 // most.
-bool CborRefusedFromStart(std::string_view bytes) noexcept
+bool CborRefusedFromStart(std::string_view firstBytes) noexcept
 {
     constexpr std::size_t longestHead = 9;
-    if (bytes.size() < longestHead) {
+    if (firstBytes.size() < longestHead) {
         return false;
     }
-    const auto major = static_cast<unsigned char>(bytes.front()) >> 5U;
+    const auto major = static_cast<unsigned char>(firstBytes.front()) >> 5U;
     return major == 0 || major == 1 || major == 6 || major == 7;
 }
 

@@ -33,19 +33,19 @@ namespace house_files {
 // Whether a text that begins so is refused at its first value, whatever
 // follows: a document begins with '{', and a value that is no string or
 // number is refused at its first byte, in words that need no more of it.
-bool JsonRefusedFromStart(std::string_view text) noexcept
+bool JsonRefusedFromStart(std::string_view firstBytes) noexcept
 {
     constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, byteOrderMark.size()) == byteOrderMark) {
-        text.remove_prefix(byteOrderMark.size());
+    if (firstBytes.substr(0, byteOrderMark.size()) == byteOrderMark) {
+        firstBytes.remove_prefix(byteOrderMark.size());
     }
     // A literal is named once its five bytes at most are read.
     constexpr std::size_t longestLiteral = 5;
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos || text.size() - first < longestLiteral) {
+    const std::size_t first = firstBytes.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || firstBytes.size() - first < longestLiteral) {
         return false;
     }
-    const char byte = text[first];
+    const char byte = firstBytes[first];
     return byte != '{' && byte != '"' && byte != '-' && !house_json::IsDigit(byte);
 }
 

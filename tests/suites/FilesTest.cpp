@@ -271,9 +271,10 @@ TEST(DocumentStarts, SettleARefusalOnlyWhereWhateverFollowsIsRefusedAlike)
                  [&text] { (void)FromCbor(std::vector<std::uint8_t>(text.begin(), text.end())); });
          },
          cbor,
-         {std::string(9, '\0'), "\x20" + std::string(8, 'x'), "\xC0\xA1" + std::string(7, 'a'),
-          "\xF6" + std::string(8, '\xFF')},
-         {"", std::string(8, '\0'), "\x61" + std::string(8, 'a'), "\x81" + std::string(8, '\0')}},
+         {std::string(9, '\0'), std::string(1, '\x20') + std::string(8, 'x'),
+          "\xC0\xA1" + std::string(7, 'a'), "\xF6" + std::string(8, '\xFF')},
+         {"", std::string(8, '\0'), std::string(1, '\x61') + std::string(8, 'a'),
+          "\x81" + std::string(8, '\0')}},
     };
     for (const StartCase& start : cases) {
         SCOPED_TRACE(start.form);

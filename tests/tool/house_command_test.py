@@ -738,9 +738,9 @@ def screen(output):
 
 
 
-class ProgressTest(HouseTest):
-    """The progress line under a terminal (script, from bsdutils), and not
-    elsewhere."""
+class LargeFileTest(HouseTest):
+    """Tests of files long enough for the progress line, written once for all
+    the tests of a class."""
 
     @classmethod
     def setUpClass(cls):
@@ -750,16 +750,25 @@ class ProgressTest(HouseTest):
     def tearDownClass(cls):
         cls.shared.cleanup()
 
-    def big_file(self):
-        """Just over 65 MiB of JSON Lines, written once for every test."""
-        shared = pathlib.Path(self.shared.name) / "big.jsonl"
+    def big_file(self, refused=False):
+        """Just over 65 MiB of JSON Lines as big.jsonl, with a refused line
+        first and last where asked."""
+        shared = pathlib.Path(self.shared.name) / ("refused.jsonl" if refused else "big.jsonl")
         if not shared.exists():
             line = compact(house([(n, n) for n in range(1, 101)]))
             count = (65 << 20) // (len(line) + 1) + 1
-            shared.write_bytes((line + b"\n") * count)
+            body = (line + b"\n") * count
+            if refused:
+                body = compact(NEWER) + b"\n" + body + compact(NEWER) + b"\n"
+            shared.write_bytes(body)
         path = self.dir / "big.jsonl"
         os.link(shared, path)
         return path
+
+
+class ProgressTest(LargeFileTest):
+    """The progress line under a terminal (script, from bsdutils), and not
+    elsewhere."""
 
     def under_terminal(self, *arguments):
         command = " ".join([HOUSE, *arguments]) + " 2>&1 >/dev/null"
@@ -1190,18 +1199,10 @@ class Terminal:
 DRAWN = r"\r\x1b\[K([^\r\n\x1b]+)"
 
 
-class TerminalTest(HouseTest):
+class TerminalTest(LargeFileTest):
     """The progress line keeps to one row of the terminal, gives way to every
     other line, stays away from a terminal that standard output writes to,
     and goes with the program when a signal ends it."""
-
-    def big_file(self, refused=False):
-        line = compact(house([(n, n) for n in range(1, 101)])) + b"\n"
-        count = (65 << 20) // len(line) + 1
-        body = line * count
-        if refused:
-            body = compact(NEWER) + b"\n" + body + compact(NEWER) + b"\n"
-        return self.write("big.jsonl", body)
 
     def under_script(self, shell_command):
         """What a 40-column terminal that `script` makes shows of the command."""
