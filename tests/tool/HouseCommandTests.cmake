@@ -19,3 +19,7 @@ get_property(house_command_tests DIRECTORY PROPERTY TESTS)
 list(FILTER house_command_tests INCLUDE REGEX "^HouseCommand\\.")
 set_tests_properties(${house_command_tests} PROPERTIES FIXTURES_REQUIRED house_installed
                                                        ENVIRONMENT TZ=UTC)
+# AddressSanitizer's quarantine of freed memory would grow the memory that
+# the conversions are measured in by 256 MiB of its own.
+set_tests_properties(HouseCommand.Streaming PROPERTIES ENVIRONMENT_MODIFICATION
+                                                       "ASAN_OPTIONS=string_append::quarantine_size_mb=1")
