@@ -39,8 +39,10 @@ public:
     [[nodiscard]] Extent Measure()
     {
         while (m_nPending > 0 || !m_open.empty()) {
+            // The items to come are all that is missing: the next byte is
+            // one of them, or the break that the open container needs.
             if (m_nAt >= m_nSize) {
-                return Partial(1);
+                return Partial(0);
             }
             // Where the head begins, to measure on from there once more bytes
             // come, should the bytes end inside it or inside its string.
@@ -113,6 +115,15 @@ private:
         if ((information >= 28 && !open) || (open && (major < 2 || major == 6 || major == 7))) {
             return malformed; // a reserved head, or one that has no indefinite length
         }
+        // The item takes its place: one of the items to come, or one more in
+        // the indefinite container it is in. It does so before its argument
+        // is read, so that a head cut short is not counted among the items
+        // still to come as well.
+        if (m_nPending > 0) {
+            --m_nPending;
+        } else {
+            ++m_open.back().items;
+        }
         uint64_t argument = information;
         if (information >= 24 && information <= 27) {
             const std::size_t length = std::size_t{1} << (information - 24);
@@ -123,13 +134,6 @@ private:
             for (std::size_t byte = 0; byte < length; ++byte) {
                 argument = (argument << 8U) | Byte();
             }
-        }
-        // The item takes its place: one of the items to come, or one more in
-        // the indefinite container it is in.
-        if (m_nPending > 0) {
-            --m_nPending;
-        } else {
-            ++m_open.back().items;
         }
         if (open) {
             if (m_open.size() == mostOpen) {

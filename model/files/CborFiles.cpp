@@ -178,14 +178,16 @@ std::unique_ptr<CBasicClass> CCborSequenceReader::Next()
             // An item the bytes at hand end inside is measured on as the
             // bytes it needs at least come, with as many as the stream has
             // ready, and read again only once it is whole, or the stream or
-            // the limit ends it: a large item is read twice at most.
+            // the limit ends it: a large item is read twice at most. No read
+            // goes past the limit, however little the item needs.
             house_cbor::ItemMeasure measure(bytes, size);
             house_cbor::Extent extent = measure.Measure();
             bool grown = false;
             for (std::size_t held = size; extent.kind == house_cbor::Extent::Kind::partial &&
                                           held < house_limits::cborSize;) {
                 const std::size_t least = std::min(extent.length, house_limits::cborSize - held);
-                const std::size_t most = std::max({least, held, house_files::streamBlock});
+                const std::size_t most = std::min(std::max({least, held, house_files::streamBlock}),
+                                                  house_limits::cborSize - held);
                 if (!blocks.ReadMore(least, most)) {
                     break;
                 }

@@ -46,9 +46,13 @@ template <typename Bytes> bool ReadToEnd(std::istream& stream, std::size_t limit
             return false;
         }
         // Doubling, but never past the limit, which a document of the limit
-        // fills exactly.
+        // fills exactly: past half of the limit, to the limit in one step, so
+        // that the buffer of the limit never stands beside one of nearly its
+        // size, and a string, which grows to twice its capacity when asked
+        // for less, never grows past the limit.
         if (read.capacity() - read.size() < got) {
-            read.reserve(std::min(std::max(2 * read.capacity(), read.size() + got), limit));
+            const std::size_t doubled = 2 * read.capacity();
+            read.reserve(std::max(doubled > limit / 2 ? limit : doubled, read.size() + got));
         }
         read.insert(read.end(), block.begin(),
                     std::next(block.begin(), static_cast<std::ptrdiff_t>(got)));

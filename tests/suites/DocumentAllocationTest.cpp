@@ -251,33 +251,53 @@ TEST(DocumentReaderMemory, TakeNoMoreOfAStreamThanTheLimitWhateverItClaims)
         "house CBOR at byte 268435456, in \"\": the stream is longer than the limit of 268435456 "
         "bytes";
     // Far less, at its peak, than the gibibytes claimed: a buffer of the
-    // limit, and the one it grew from, of half.
+    // limit, and the one it grew from, of half. No buffer is larger than the
+    // limit: a text's, with its terminating NUL and the rounding of the
+    // standard library's strings; in a sequence's reader, the limit and the
+    // blocks read around an item.
     const std::size_t peak = limit + limit / 2 + (std::size_t{1} << 20U);
+    const std::size_t past = limit + (std::size_t{1} << 20U);
+    const std::size_t text = limit + 16;
+    // A stream of a byte short of the limit, read in blocks of an odd size,
+    // from which a buffer that doubles comes to just short of the limit; the
+    // document in it is refused at the byte after it.
+    const std::size_t odd = block - 1;
     struct LongStream {
         const char* name;
         std::string head;
         char filler;
+        // The stream's length after its head, and what each read of it
+        // takes at most.
+        std::size_t length;
+        std::size_t readSize;
         std::function<void(std::istream&)> read;
         std::string refusal;
-        std::size_t peak;
+        std::size_t largest;
     };
     const std::vector<LongStream> streams = {
-        {"a JSON document and white space past the limit", json, ' ', readJson,
+        {"a JSON document and white space past the limit", json, ' ', past, block, readJson,
          "house JSON at byte 268435456: the stream is longer than the limit of 268435456 bytes",
-         peak},
-        {"a text string of 4 GiB, as one document", stringOf4GiB, 'a', readCbor,
-         cborStreamPastTheLimit, peak},
-        {"a byte string of 4 GiB, as one document", bytesOf4GiB, '\0', readCbor,
-         cborStreamPastTheLimit, peak},
-        {"a text string of 4 GiB, in a sequence", stringOf4GiB, 'a', readCborItem, itemPastTheLimit,
-         peak},
-        {"a byte string of 4 GiB, in a sequence", bytesOf4GiB, '\0', readCborItem, itemPastTheLimit,
-         peak},
+         text},
+        {"a JSON document, a byte and white space to a byte short of the limit, in odd blocks",
+         json + "x", ' ', limit - 2 - json.size(), odd, readJson,
+         "house JSON at byte " + std::to_string(json.size()) + " (line 1, column " +
+             std::to_string(json.size() + 1) +
+             "), in \"\": syntax error, expected the end of the text after the document, found "
+             "'x'",
+         text},
+        {"a text string of 4 GiB, as one document", stringOf4GiB, 'a', past, block, readCbor,
+         cborStreamPastTheLimit, limit},
+        {"a byte string of 4 GiB, as one document", bytesOf4GiB, '\0', past, block, readCbor,
+         cborStreamPastTheLimit, limit},
+        {"a text string of 4 GiB, in a sequence", stringOf4GiB, 'a', past, block, readCborItem,
+         itemPastTheLimit, limit + 2 * block},
+        {"a byte string of 4 GiB, in a sequence", bytesOf4GiB, '\0', past, block, readCborItem,
+         itemPastTheLimit, limit + 2 * block},
     };
     for (const LongStream& longStream : streams) {
         SCOPED_TRACE(longStream.name);
-        MadeBytes made({{longStream.head},
-                        MadeBytes::Run(longStream.filler, limit + (std::size_t{1} << 20U))});
+        MadeBytes made({{longStream.head}, MadeBytes::Run(longStream.filler, longStream.length)},
+                       longStream.readSize);
         std::istream stream(&made);
         allocation_counter::StartPeaks();
         std::string refusal;
@@ -288,7 +308,8 @@ TEST(DocumentReaderMemory, TakeNoMoreOfAStreamThanTheLimitWhateverItClaims)
         }
         EXPECT_EQ(refusal, longStream.refusal);
         EXPECT_LE(made.Taken(), limit + 2 * block);
-        EXPECT_LT(allocation_counter::PeakBytes(), longStream.peak);
+        EXPECT_LT(allocation_counter::PeakBytes(), peak);
+        EXPECT_LE(allocation_counter::LargestAllocation(), longStream.largest);
     }
 }
 

@@ -143,11 +143,11 @@ private:
     std::size_t m_nNext = 0;
 };
 
-// A stream buffer whose bytes are made as they are read, a block at a time:
-// pieces of text, each repeated as often as it says, so that a stream of
-// hundreds of mebibytes takes a block of memory. It says that bytes are
-// ready as long as it has any, as a file does, and counts those it has
-// handed out.
+// A stream buffer whose bytes are made as they are read, a block at a time
+// (of 64 KiB, or as many bytes as it is told): pieces of text, each repeated
+// as often as it says, so that a stream of hundreds of mebibytes takes a
+// block of memory. It says that bytes are ready as long as it has any, as a
+// file does, and counts those it has handed out.
 class MadeBytes : public std::streambuf {
 public:
     struct Piece {
@@ -155,7 +155,10 @@ public:
         std::size_t repeats = 1;
     };
 
-    explicit MadeBytes(std::vector<Piece> pieces) : m_pieces(std::move(pieces)) {}
+    explicit MadeBytes(std::vector<Piece> pieces, std::size_t block = std::size_t{1} << 16U)
+        : m_pieces(std::move(pieces)), m_block(block)
+    {
+    }
 
     // How many bytes a reader has taken so far.
     [[nodiscard]] std::size_t Taken() const
@@ -219,7 +222,7 @@ private:
     }
 
     std::vector<Piece> m_pieces;
-    std::vector<char> m_block = std::vector<char>(std::size_t{1} << 16U);
+    std::vector<char> m_block;
     std::size_t m_nPiece = 0;
     std::size_t m_nRepeat = 0;
     std::size_t m_nAt = 0;

@@ -42,6 +42,8 @@ using test_objects::DemoHouse;
 
 // 256 MiB, the limit of every reader.
 constexpr std::size_t limit = 268435456;
+// What a reader takes of a stream at once, if the stream has it.
+constexpr std::size_t blockSize = 65536;
 
 // The byte after a form's document that makes a stream as long as a test
 // needs: JSON's white space, or for CBOR a zero.
@@ -328,45 +330,80 @@ TEST(JsonLines, RefuseALineLongerThanTheLimitAndReadEveryLineAfterIt)
     }
 }
 
+// A CBOR head of a major type and a four-byte argument.
+std::string HeadOfFourBytes(unsigned major, std::size_t argument)
+{
+    return {static_cast<char>(major << 5U | 26U), static_cast<char>(argument >> 24U),
+            static_cast<char>((argument >> 16U) & 0xFFU),
+            static_cast<char>((argument >> 8U) & 0xFFU), static_cast<char>(argument & 0xFFU)};
+}
+
 TEST(CborSequences, TakeAnItemOfExactlyTheLimitAndRefuseAByteMore)
 {
-    // A byte string, head and all as long as the item is meant to be, which
-    // is no document: of the limit, refused for what it is and passed over to
-    // the room after it; a byte longer, refused for its length, the
-    // sequence's last refusal.
+    // Items that are no documents, each followed by rooms, more than the
+    // blocks a reader reads around an item: a byte string, head and all as
+    // long as the item is meant to be, of the limit, refused for what it is
+    // and passed over to the rooms; a byte longer, refused for its length,
+    // the sequence's last refusal, and nothing after it read. So is an
+    // indefinite array of byte strings of a block, after a room, longer than
+    // the limit by less than a reader's blocks: measured as its strings come.
+    const CRoom room(10, 20);
+    const std::string after = CborForm::Item(room);
+    const std::size_t rooms = 4 * blockSize / after.size();
+    const auto byteString = [](std::size_t length) -> std::vector<MadeBytes::Piece> {
+        return {{HeadOfFourBytes(2, length - 5)}, MadeBytes::Run('\0', length - 5)};
+    };
+    const std::string blockString = HeadOfFourBytes(2, blockSize) + std::string(blockSize, '\0');
+    const std::size_t strings = limit / blockString.size() + 1;
+    const auto pastTheLimit = [](std::size_t record) {
+        return "house CBOR at byte " + std::to_string(record + limit) + ", in the record at byte " +
+               std::to_string(record) +
+               ", in \"\": the item is longer than the limit of 268435456 bytes; the rest of the "
+               "stream is not read";
+    };
     struct LongItem {
-        std::size_t length;
-        const char* refusal;
+        const char* name;
+        std::string before;
+        std::vector<MadeBytes::Piece> pieces;
+        std::string refusal;
         bool goesOn;
     };
     const std::vector<LongItem> items = {
-        {limit,
+        {"a byte string of the limit", "", byteString(limit),
          "house CBOR at \"\" (byte 0, in the record at byte 0): expected a house-object document, "
          "found a byte string",
          true},
-        {limit + 1,
-         "house CBOR at byte 268435456, in the record at byte 0, in \"\": the item is longer than "
-         "the limit of 268435456 bytes; the rest of the stream is not read",
+        {"a byte string a byte longer", "", byteString(limit + 1), pastTheLimit(0), false},
+        {"an indefinite array of byte strings, after a room",
+         after,
+         {{"\x9f"}, {blockString, strings}, {"\xff"}},
+         pastTheLimit(after.size()),
          false},
     };
-    const CRoom room(10, 20);
+    ASSERT_LT(1 + strings * blockString.size() + 1, limit + 2 * blockSize);
     for (const LongItem& item : items) {
-        SCOPED_TRACE(item.length);
-        const std::size_t content = item.length - 5;
-        const std::string head = {
-            '\x5a', static_cast<char>(content >> 24U), static_cast<char>((content >> 16U) & 0xFFU),
-            static_cast<char>((content >> 8U) & 0xFFU), static_cast<char>(content & 0xFFU)};
-        MadeBytes made({{head}, MadeBytes::Run('\0', content), {CborForm::Item(room)}});
+        SCOPED_TRACE(item.name);
+        std::vector<MadeBytes::Piece> pieces = item.pieces;
+        pieces.insert(pieces.begin(), {item.before});
+        pieces.push_back({after, rooms});
+        MadeBytes made(std::move(pieces));
         std::istream stream(&made);
         CCborSequenceReader reader(stream);
+        if (!item.before.empty()) {
+            ASSERT_NE(reader.Next(), nullptr);
+        }
         const NextRecord refused = ReadNext(reader);
         EXPECT_EQ(refused.object, nullptr);
         EXPECT_EQ(refused.refusal, item.refusal);
         if (item.goesOn) {
-            const std::unique_ptr<CBasicClass> after = reader.Next();
-            ASSERT_NE(after, nullptr);
-            EXPECT_TRUE(after->IsEqual(&room));
-            EXPECT_EQ(reader.Offset(), limit);
+            for (std::size_t read = 0; read < rooms; ++read) {
+                const std::unique_ptr<CBasicClass> next = reader.Next();
+                ASSERT_NE(next, nullptr) << "room " << read;
+                EXPECT_TRUE(next->IsEqual(&room));
+                EXPECT_EQ(reader.Offset(), limit + read * after.size());
+            }
+        } else {
+            EXPECT_LE(made.Taken(), item.before.size() + limit + 2 * blockSize);
         }
         EXPECT_EQ(reader.Next(), nullptr);
     }

@@ -125,13 +125,14 @@ inline mode_t ModeOf(const fs::path& path)
     return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777U : ~mode_t{0};
 }
 
-// Starts house_save_file with the arguments, and the environment entries
-// added to this one's. Its standard error goes to `error`; its standard input
-// and output go to `talk` unless that is -1.
-inline pid_t StartSaver(const std::vector<std::string>& arguments,
-                        const std::vector<std::string>& environment, int error, int talk = -1)
+// Starts the program with the arguments, and the environment entries added
+// to this one's. Its standard error goes to `error`; its standard input and
+// output go to `input` and `output` unless they are -1.
+inline pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment, int error, int input = -1,
+                          int output = -1)
 {
-    std::vector<std::string> text = {HOUSE_SAVE_FILE_PROGRAM};
+    std::vector<std::string> text = {program};
     text.insert(text.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     argv.reserve(text.size() + 1);
@@ -142,9 +143,11 @@ inline pid_t StartSaver(const std::vector<std::string>& arguments,
     const pid_t child = fork();
     if (child == 0) {
         dup2(error, STDERR_FILENO);
-        if (talk >= 0) {
-            dup2(talk, STDIN_FILENO);
-            dup2(talk, STDOUT_FILENO);
+        if (input >= 0) {
+            dup2(input, STDIN_FILENO);
+        }
+        if (output >= 0) {
+            dup2(output, STDOUT_FILENO);
         }
         for (const std::string& entry : environment) {
             const std::size_t equals = entry.find('=');
@@ -154,6 +157,14 @@ inline pid_t StartSaver(const std::vector<std::string>& arguments,
         _exit(127);
     }
     return child;
+}
+
+// Starts house_save_file so; its standard input and output go to `talk`
+// unless that is -1.
+inline pid_t StartSaver(const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& environment, int error, int talk = -1)
+{
+    return StartProgram(HOUSE_SAVE_FILE_PROGRAM, arguments, environment, error, talk, talk);
 }
 
 // Waits for the child to end and gives its status: 128 + the signal if one

@@ -4,6 +4,7 @@
 // saved as they are written.
 #include "DocumentForms.h"
 #include "FileFixture.h"
+#include "PausingPipe.h"
 #include "TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,12 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -28,6 +32,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -35,6 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using document_forms::InBothForms;
+using document_forms::JsonForm;
 using document_forms::RefusalOf;
 using file_fixture::Calls;
 using file_fixture::CallsOf;
@@ -44,8 +50,11 @@ using file_fixture::InChild;
 using file_fixture::ModeOf;
 using file_fixture::RunSaver;
 using file_fixture::Saved;
+using file_fixture::StartProgram;
+using file_fixture::StatusOf;
 using file_fixture::TalkingSaver;
 using file_fixture::Unprivileged;
+using pausing_pipe::PausingPipe;
 using test_objects::EdgeObjects;
 using test_objects::NumberedHouse;
 
@@ -84,6 +93,134 @@ TEST(DocumentStreams, RefuseWhatTheReaderInMemoryRefuses)
         std::istringstream failed(room);
         failed.setstate(std::ios_base::failbit);
         EXPECT_THROW((void)Form::Read(failed), std::ios_base::failure);
+    });
+}
+
+// A document's members, each key with the bytes of its value, put together
+// as either form writes them.
+using Members = std::vector<std::pair<std::string, std::string>>;
+
+struct JsonMembers {
+    static std::string Text(const std::string& text) { return '"' + text + '"'; }
+    static std::string Integer(unsigned number) { return std::to_string(number); }
+    static std::string Object(const Members& members)
+    {
+        std::string object = "{";
+        for (const auto& [key, value] : members) {
+            object += (object.size() > 1 ? "," : "") + Text(key) + ":" + value;
+        }
+        return object + "}";
+    }
+    // A byte that no document is followed by.
+    static std::string Stray() { return "x"; }
+};
+
+// Heads of one byte: the format's texts and these numbers are short.
+struct CborMembers {
+    static std::string Head(unsigned major, std::size_t argument)
+    {
+        return {static_cast<char>(major << 5U | argument)};
+    }
+    static std::string Text(const std::string& text) { return Head(3, text.size()) + text; }
+    static std::string Integer(unsigned number) { return Head(0, number); }
+    static std::string Object(const Members& members)
+    {
+        std::string object = Head(5, members.size());
+        for (const auto& [key, value] : members) {
+            object += Text(key) + value;
+        }
+        return object;
+    }
+    static std::string Stray() { return {'\0'}; }
+};
+
+// A room's document with the keys of its envelope and of its object in the
+// orders given.
+template <typename Build>
+std::string RoomDocument(const std::vector<std::string>& envelope,
+                         const std::vector<std::string>& object)
+{
+    const std::map<std::string, std::string> values = {{"format", Build::Text("house-object")},
+                                                       {"version", Build::Integer(1)},
+                                                       {"class", Build::Text("CRoom")},
+                                                       {"number", Build::Integer(10)},
+                                                       {"area", Build::Integer(20)}};
+    Members members;
+    for (const std::string& key : object) {
+        members.emplace_back(key, values.at(key));
+    }
+    const std::string room = Build::Object(members);
+    members.clear();
+    for (const std::string& key : envelope) {
+        members.emplace_back(key, key == "object" ? room : values.at(key));
+    }
+    return Build::Object(members);
+}
+
+// A document is read the same whatever the order of its keys (its class
+// before its object), the quick way where they are in its writer's order and
+// member by member where they are not: and whichever way it was read, a byte
+// after it, or another document, is refused where the document ends, by the
+// readers of one document in memory and in a stream, and by JSON Lines on
+// one line. A CBOR sequence reads each document, the next one beginning
+// where the one before it ends.
+TEST(DocumentStreams, RefuseBytesAfterADocumentWhateverTheOrderOfItsKeys)
+{
+    const CRoom room(10, 20);
+    const std::vector<std::vector<std::string>> envelopes = {
+        {"format", "version", "class", "object"}, {"class", "format", "object", "version"}};
+    const std::vector<std::vector<std::string>> objects = {{"number", "area"}, {"area", "number"}};
+    InBothForms([&](auto form) {
+        using Form = decltype(form);
+        constexpr bool json = std::is_same_v<Form, JsonForm>;
+        using Build = std::conditional_t<json, JsonMembers, CborMembers>;
+        bool asWritten = false;
+        for (const auto& envelope : envelopes) {
+            for (const auto& object : objects) {
+                const std::string document = RoomDocument<Build>(envelope, object);
+                SCOPED_TRACE(envelope.front() + " first, " + object.front() + " first");
+                asWritten = asWritten || document == Form::Bytes(room);
+                const std::unique_ptr<CBasicClass> alone = Form::FromBytes(document);
+                ASSERT_NE(alone, nullptr);
+                EXPECT_TRUE(alone->IsEqual(&room));
+                for (const std::string& after : {Build::Stray(), document}) {
+                    const std::string bytes = document + after;
+                    const std::string at = std::to_string(document.size());
+                    const std::string refusal =
+                        json ? "house JSON at byte " + at + " (line 1, column " +
+                                   std::to_string(document.size() + 1) +
+                                   "), in \"\": syntax error, expected the end of the text after "
+                                   "the document, found '" +
+                                   after.front() + "'"
+                             : "house CBOR at byte " + at +
+                                   ", in \"\": more bytes after the "
+                                   "document";
+                    using Error = typename Form::Error;
+                    EXPECT_EQ(RefusalOf<Error>([&bytes] { (void)Form::FromBytes(bytes); }),
+                              refusal);
+                    std::istringstream stream(bytes);
+                    EXPECT_EQ(RefusalOf<Error>([&stream] { (void)Form::Read(stream); }), refusal);
+                    if constexpr (json) {
+                        std::istringstream lines(bytes + "\n");
+                        CJsonLinesReader reader(lines);
+                        EXPECT_EQ(RefusalOf<Error>([&reader] { (void)reader.Next(); }), refusal);
+                    }
+                }
+                if constexpr (!json) {
+                    std::istringstream items(document + document);
+                    CCborSequenceReader reader(items);
+                    for (const std::uint64_t offset : {std::size_t{0}, document.size()}) {
+                        const std::unique_ptr<CBasicClass> read = reader.Next();
+                        ASSERT_NE(read, nullptr);
+                        EXPECT_TRUE(read->IsEqual(&room));
+                        EXPECT_EQ(reader.Offset(), offset);
+                    }
+                    EXPECT_EQ(reader.Next(), nullptr);
+                }
+            }
+        }
+        // One of the orders is the writer's, which the quick way reads.
+        EXPECT_TRUE(asWritten);
     });
 }
 
@@ -215,6 +352,80 @@ TEST_F(DocumentFiles, ReadStandardInputSyncedWithStdioInBlocks)
     });
 }
 
+// Runs house_standard_input with a pipe of `input` for its standard input,
+// written whole before it starts: gives its status and what it printed.
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+ProgramRun ReadFromAPipe(const std::string& reader, const std::string& input)
+{
+    std::array<int, 2> in{};
+    std::array<int, 2> out{};
+    ProgramRun run;
+    if (pipe(in.data()) != 0 || pipe(out.data()) != 0) {
+        ADD_FAILURE() << "no pipes";
+        return run;
+    }
+    // Far less than a pipe holds, so that the write ends at once.
+    EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(in[1]);
+    const pid_t child =
+        StartProgram(HOUSE_STANDARD_INPUT_PROGRAM, {reader}, {}, STDERR_FILENO, in[0], out[1]);
+    close(in[0]);
+    close(out[1]);
+    std::array<char, 256> bytes{};
+    for (ssize_t got = 0; (got = read(out[0], bytes.data(), bytes.size())) > 0;) {
+        run.output.append(bytes.data(), static_cast<std::size_t>(got));
+    }
+    close(out[0]);
+    run.status = StatusOf(child);
+    return run;
+}
+
+// From a pipe, stdio reads a page at a time, and std::cin, synced with it,
+// says nothing of what it holds: the readers take what stdio has read ahead
+// in one read of std::cin, not a byte a call, and so make a read or two for
+// each page of the pipe.
+TEST(DocumentStreams, ReadStandardInputFromAPipeInWhatStdioHasReadAhead)
+{
+    std::string lines;
+    std::string items;
+    for (int32_t number = 0; number < 600; ++number) {
+        lines += document_forms::JsonForm::Item(CRoom(number, 20));
+        items += document_forms::CborForm::Item(CRoom(number, 20));
+    }
+    const CHouse house = NumberedHouse(2000, 1);
+    struct PipeCase {
+        const char* reader;
+        std::string input;
+        std::size_t objects;
+    };
+    const std::vector<PipeCase> cases = {
+        {"json", ToJson(house), 1},
+        {"cbor", document_forms::CborForm::Bytes(house), 1},
+        {"json-lines", lines, 600},
+        {"cbor-sequence", items, 600},
+    };
+    for (const PipeCase& pipeCase : cases) {
+        SCOPED_TRACE(pipeCase.reader);
+        ASSERT_GT(pipeCase.input.size(), std::size_t{16} << 10U);
+        ASSERT_LT(pipeCase.input.size(), std::size_t{60} << 10U);
+        const ProgramRun run = ReadFromAPipe(pipeCase.reader, pipeCase.input);
+        EXPECT_EQ(run.status, 0);
+        const std::string objects = std::to_string(pipeCase.objects) + " objects in ";
+        ASSERT_EQ(run.output.substr(0, objects.size()), objects) << run.output;
+        const std::size_t reads = std::stoul(run.output.substr(objects.size()));
+        // libc++'s std::cin hands out a character a call and says nothing of
+        // what stdio holds: there it is read at stdio's pace.
+#if defined(__GLIBCXX__)
+        EXPECT_LE(reads, pipeCase.input.size() / 1024 + 8) << run.output;
+#else
+        EXPECT_GT(reads, 0U);
+#endif
+    }
+}
+
 // A device that never ends, whose first byte is no document, is refused there
 // rather than read to the limit.
 TEST_F(DocumentFiles, RefuseADeviceAtItsFirstBytes)
@@ -293,6 +504,91 @@ TEST(DocumentStarts, SettleARefusalOnlyWhereWhateverFollowsIsRefusedAlike)
         for (std::size_t length = 0; length <= start.document.size(); ++length) {
             EXPECT_FALSE(start.settles(start.document.substr(0, length))) << length;
         }
+    }
+}
+
+// A pipe whose first bytes come in parts, each written once the loader has
+// read those before it: a value is named whole, never as the part at hand,
+// and a value whose first bytes settle the refusal (a literal of five bytes,
+// a head of nine) is refused as soon as they have come, while the writer
+// still holds the pipe open.
+TEST_F(DocumentFiles, NameTheWholeValueOfAPipeThatComesInParts)
+{
+    const auto loadJson = [](const fs::path& path) {
+        return RefusalOf<CJsonError>([&path] { (void)LoadJsonFile(path); });
+    };
+    const auto loadCbor = [](const fs::path& path) {
+        return RefusalOf<CCborError>([&path] { (void)LoadCborFile(path); });
+    };
+    const std::string notADocument = " expected a house-object document, found ";
+    struct PipeCase {
+        const char* name;
+        std::function<std::string(const fs::path&)> load;
+        std::vector<std::string> parts;
+        // Whether the refusal comes before the writer closes the pipe.
+        bool early;
+        std::string message;
+    };
+    const std::vector<PipeCase> cases = {
+        {"false",
+         loadJson,
+         {"fals", "e"},
+         true,
+         "house JSON at \"\" (line 1, column 1):" + notADocument + "false"},
+        {"true after white space",
+         loadJson,
+         {" \n tru", "e"},
+         false,
+         "house JSON at \"\" (line 2, column 2):" + notADocument + "true"},
+        {"null after a byte order mark",
+         loadJson,
+         {"\xEF\xBB\xBFnul", "l"},
+         false,
+         "house JSON at \"\" (line 1, column 2):" + notADocument + "null"},
+        {"a string",
+         loadJson,
+         {"\"abcdef", "ghi\""},
+         false,
+         "house JSON at \"\" (line 1, column 1):" + notADocument + "the string \"abcdefghi\""},
+        {"a negative number",
+         loadJson,
+         {"-1234", "5"},
+         false,
+         "house JSON at \"\" (line 1, column 1):" + notADocument + "-12345"},
+        {"a number",
+         loadJson,
+         {"12345", "6"},
+         false,
+         "house JSON at \"\" (line 1, column 1):" + notADocument + "123456"},
+        {"a head of nine bytes",
+         loadCbor,
+         {"\x1b", std::string("\0\0\0\x01\0\0\0", 7), std::string(1, '\0')},
+         true,
+         "house CBOR at \"\" (byte 0):" + notADocument + "4294967296"},
+        {"a head of three bytes",
+         loadCbor,
+         {"\x19", std::string("\x01\0", 2)},
+         false,
+         "house CBOR at \"\" (byte 0):" + notADocument + "256"},
+    };
+    for (const PipeCase& pipeCase : cases) {
+        SCOPED_TRACE(pipeCase.name);
+        const fs::path path = Folder() / "pipe";
+        std::vector<PausingPipe::Part> parts;
+        for (const std::string& part : pipeCase.parts) {
+            parts.push_back({part, false});
+        }
+        if (pipeCase.early) {
+            parts.push_back({"", true});
+        }
+        {
+            PausingPipe pipe(path, std::move(parts));
+            EXPECT_EQ(pipeCase.load(path), pipeCase.message);
+            if (pipeCase.early) {
+                EXPECT_TRUE(pipe.Answered()) << "refused only once the writer closed the pipe";
+            }
+        }
+        fs::remove(path);
     }
 }
 

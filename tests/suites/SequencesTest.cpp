@@ -2,29 +2,22 @@
 // the stream comes, and bad records among good ones, named by their line or
 // offset and passed over where their end is known.
 #include "DocumentForms.h"
+#include "PausingPipe.h"
 #include "TestObjects.h"
 
 #include "model/files/StreamBlocks.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -35,6 +28,7 @@ using document_forms::CborForm;
 using document_forms::InBothForms;
 using document_forms::JsonForm;
 using document_forms::TrickleBuffer;
+using pausing_pipe::PausingPipe;
 using test_objects::EdgeObjects;
 
 TEST(DocumentSequences, GiveBackEveryObjectInTurnHoweverTheStreamComes)
@@ -72,6 +66,84 @@ TEST(DocumentSequences, GiveBackEveryObjectInTurnHoweverTheStreamComes)
     });
 }
 
+// A copy of a reader that has read two records goes on with the third, from
+// the bytes read ahead, with the records' places counted on: a refused
+// record's, in its words too, and the next one's. The reader copied from
+// stays where it was.
+TEST(DocumentSequences, GoOnInACopyFromWhereItsReaderHasCome)
+{
+    InBothForms([](auto form) {
+        using Form = decltype(form);
+        constexpr bool json = std::is_same_v<Form, JsonForm>;
+        const CRoom room(10, 20);
+        const CDate date(1, 2, 3, 4, 5, 6);
+        const CCashOffice office(11, 21, 3);
+        const std::string first = Form::Item(room);
+        const std::string second = Form::Item(date);
+        // A document with a key the format has not, which both forms pass over.
+        const std::string unknownKey = json ? "{\"x\":1}\n" : "\xa1\x61x\x01";
+        const std::uint64_t third = first.size() + second.size();
+        const std::uint64_t fourth = third + unknownKey.size();
+        std::istringstream stream(first + second + unknownKey + Form::Item(office));
+        typename Form::SequenceReader reader(stream);
+        ASSERT_TRUE(reader.Next()->IsEqual(&room));
+        ASSERT_TRUE(reader.Next()->IsEqual(&date));
+        typename Form::SequenceReader copy(reader);
+        const auto expectRecordAt = [](const auto& at, std::uint64_t offset,
+                                       [[maybe_unused]] std::uint64_t line) {
+            EXPECT_EQ(at.Offset(), offset);
+            if constexpr (json) {
+                EXPECT_EQ(at.Line(), line);
+            }
+        };
+        expectRecordAt(copy, first.size(), 2);
+        try {
+            (void)copy.Next();
+            ADD_FAILURE() << "the record with an unknown key was read";
+        } catch (const typename Form::Error& error) {
+            EXPECT_EQ(error.Offset(), third + 1);
+            EXPECT_EQ(std::string(error.what()),
+                      json ? "house JSON at \"\" (line 3, column 2): a house-object document has "
+                             "no key \"x\""
+                           : "house CBOR at \"\" (byte " + std::to_string(third + 1) +
+                                 ", in the record at byte " + std::to_string(third) +
+                                 "): a house-object document has no key \"x\"");
+        }
+        expectRecordAt(copy, third, 3);
+        const std::unique_ptr<CBasicClass> read = copy.Next();
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(read->IsEqual(&office));
+        expectRecordAt(copy, fourth, 4);
+        EXPECT_EQ(copy.Next(), nullptr);
+        expectRecordAt(reader, first.size(), 2);
+    });
+}
+
+// A copy of a sequence's reader that has ended at a record whose end cannot
+// be known ends there too, though bytes follow: it gives null, and so does
+// the reader copied from.
+TEST(CborSequences, GiveNothingMoreFromACopyOfAReaderThatHasEnded)
+{
+    const std::string room = CborForm::Item(CRoom(10, 20));
+    std::istringstream stream(room + "\xff" + room);
+    CCborSequenceReader reader(stream);
+    ASSERT_NE(reader.Next(), nullptr);
+    EXPECT_THROW((void)reader.Next(), CCborError);
+    CCborSequenceReader copy(reader);
+    EXPECT_EQ(copy.Offset(), room.size());
+    std::unique_ptr<CBasicClass> read;
+    EXPECT_NO_THROW(read = copy.Next());
+    EXPECT_EQ(read, nullptr);
+    EXPECT_NO_THROW(read = reader.Next());
+    EXPECT_EQ(read, nullptr);
+}
+
+// The bytes of a string written out as numbers.
+std::string Bytes(std::initializer_list<unsigned char> bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
 // A sequence with a bad record between two good ones: what the reader says of
 // it, and whether it goes on past it.
 struct BadRecord {
@@ -80,7 +152,10 @@ struct BadRecord {
     // Where in the record the refusal is, and its words.
     std::size_t at;
     const char* problem;
-    // Whether a good record follows it, and whether the reader reads it.
+    // Whether a good record follows it, and whether the reader goes on past
+    // it: reads the record after it, where one follows, and in a CBOR
+    // sequence, whose reader finds where the record ends, does not say that
+    // the rest of the stream is not read.
     bool followed;
     bool goesOn;
 };
@@ -112,6 +187,13 @@ void ReadAroundBadRecord(const BadRecord& bad, const std::string& placeOfRecord)
         const std::string message = error.what();
         EXPECT_NE(message.find(placeOfRecord), std::string::npos) << message;
         EXPECT_NE(message.find(bad.problem), std::string::npos) << message;
+        if constexpr (std::is_same_v<Form, CborForm>) {
+            const std::string last = "; the rest of the stream is not read";
+            const bool saysLast =
+                message.size() > last.size() &&
+                message.compare(message.size() - last.size(), last.size(), last) == 0;
+            EXPECT_EQ(saysLast, !bad.goesOn) << message;
+        }
     }
     expectRecordAt(first.size(), 2);
     // A refusal past the bad record fails the test within the record's trace.
@@ -290,16 +372,22 @@ TEST(CborSequences, NameTheOffsetOfABadRecordAndGoOnPastItWhereItsEndIsKnown)
         {"a reserved head", "\x1c", 0, "a head of reserved additional information", true, false},
         {"a cut last item", room.substr(0, 20), 20, "the bytes end where a value begins", false,
          false},
+        // Whole, and the stream's last: refused as any other record, the end
+        // of each found where the stream ends.
+        {"an integer of three bytes, last", Bytes({0x19, 0x01, 0x00}), 0,
+         "expected a house-object document, found 256", false, true},
+        {"a string, last", Bytes({0x62, 0x41, 0x42}), 0,
+         "expected a house-object document, found the string \"AB\"", false, true},
+        {"an array of two, last", Bytes({0x82, 0x01, 0x02}), 0,
+         "expected a house-object document, found an array", false, true},
+        {"a map with an unknown key, last", Bytes({0xa1, 0x61, 'x', 0x01}), 1,
+         "a house-object document has no key \"x\"", false, true},
+        {"an indefinite array, last", Bytes({0x9f, 0x01, 0xff}), 0,
+         "an indefinite length, which the format does not use", false, true},
     };
     for (const BadRecord& bad : records) {
         ReadAroundBadRecord<CborForm>(bad, "in the record at byte " + std::to_string(room.size()));
     }
-}
-
-// The bytes of a string written out as numbers.
-std::string Bytes(std::initializer_list<unsigned char> bytes)
-{
-    return {bytes.begin(), bytes.end()};
 }
 
 std::string Repeated(const std::string& bytes, std::size_t times)
@@ -332,6 +420,17 @@ TEST(CborSequences, EndAtARecordWhoseEndCannotBeKnown)
          "read",
          true, false},
         {"a byte string's chunk in a text string", Bytes({0x7f, 0x41, 0x00, 0xff}), 0,
+         "an indefinite length, which the format does not use; the rest of the stream is not "
+         "read",
+         true, false},
+        // A break where the definite array inside an indefinite one still
+        // needs its element, and one where an indefinite map has a key and
+        // no value.
+        {"a break inside a definite array", Bytes({0x9f, 0x81, 0xff}), 0,
+         "an indefinite length, which the format does not use; the rest of the stream is not "
+         "read",
+         true, false},
+        {"an indefinite map with a key and no value", Bytes({0xbf, 0x01, 0xff}), 0,
          "an indefinite length, which the format does not use; the rest of the stream is not "
          "read",
          true, false},
@@ -442,144 +541,6 @@ TEST(CborSequences, PassOverAWellFormedRecordOfAnyShape)
     }
 }
 
-// A pipe read through a stream as a program reads its standard input: each
-// read takes what read(2) gives, and nothing is ever said to be ready. A
-// thread writes the parts in turn, then closes its end.
-class PausingPipe {
-public:
-    // Bytes written once the reader has taken all those before them or,
-    // after a pause, once the test has had its answer.
-    struct Part {
-        std::string bytes;
-        bool afterAnswer;
-    };
-
-    explicit PausingPipe(std::vector<Part> parts) : m_parts(std::move(parts))
-    {
-        std::array<int, 2> ends{};
-        if (pipe(ends.data()) != 0) {
-            throw std::system_error(errno, std::generic_category(), "pipe");
-        }
-        m_nReadEnd = ends[0];
-        m_nWriteEnd = ends[1];
-        m_writer = std::thread([this] { Write(); });
-    }
-    PausingPipe(const PausingPipe&) = delete;
-    PausingPipe& operator=(const PausingPipe&) = delete;
-    ~PausingPipe()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_bStopped = true;
-        }
-        m_changed.notify_all();
-        m_writer.join();
-        close(m_nReadEnd);
-    }
-
-    std::istream& Stream() noexcept { return m_stream; }
-
-    // Ends the writer's pause, the test having its answer: whether the
-    // writer was still in it, and had not gone on when its patience ran out.
-    bool Answered()
-    {
-        bool waiting = false;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            waiting = m_nPausesEnded == m_nAnswers;
-            ++m_nAnswers;
-        }
-        m_changed.notify_all();
-        return waiting;
-    }
-
-private:
-    // Far longer than any reader takes, so that only a reader that waits for
-    // the writer's next part sees it run out.
-    static constexpr std::chrono::seconds patience{20};
-
-    class Buffer : public std::streambuf {
-    public:
-        explicit Buffer(PausingPipe& pipe) noexcept : m_pipe(pipe) {}
-
-    protected:
-        int_type underflow() override
-        {
-            ssize_t got = 0;
-            do {
-                got = read(m_pipe.m_nReadEnd, m_block.data(), m_block.size());
-            } while (got < 0 && errno == EINTR);
-            if (got <= 0) {
-                return traits_type::eof();
-            }
-            m_pipe.Took(static_cast<std::size_t>(got));
-            setg(m_block.data(), m_block.data(), std::next(m_block.data(), got));
-            return traits_type::to_int_type(m_block.front());
-        }
-        std::streamsize showmanyc() override { return 0; }
-
-    private:
-        PausingPipe& m_pipe;
-        std::array<char, 4096> m_block{};
-    };
-
-    void Took(std::size_t count)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_nTaken += count;
-        }
-        m_changed.notify_all();
-    }
-
-    void Write()
-    {
-        std::size_t written = 0;
-        std::size_t pauses = 0;
-        for (const Part& part : m_parts) {
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                const std::size_t pause = pauses + 1;
-                m_changed.wait_for(lock, patience, [&] {
-                    return m_bStopped ||
-                           (part.afterAnswer ? m_nAnswers >= pause : m_nTaken >= written);
-                });
-                if (m_bStopped) {
-                    break;
-                }
-                if (part.afterAnswer) {
-                    m_nPausesEnded = pauses = pause;
-                }
-            }
-            // Each part is far less than a pipe holds: written at once, and
-            // whole before the reader sees any of it.
-            std::size_t at = 0;
-            while (at < part.bytes.size()) {
-                const ssize_t put = write(m_nWriteEnd, &part.bytes.at(at), part.bytes.size() - at);
-                if (put < 0 && errno != EINTR) {
-                    break;
-                }
-                at += put < 0 ? 0 : static_cast<std::size_t>(put);
-            }
-            written += part.bytes.size();
-        }
-        close(m_nWriteEnd);
-    }
-
-    std::vector<Part> m_parts;
-    int m_nReadEnd = -1;
-    int m_nWriteEnd = -1;
-    Buffer m_buffer{*this};
-    std::istream m_stream{&m_buffer};
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::size_t m_nTaken = 0;
-    std::size_t m_nAnswers = 0;
-    std::size_t m_nPausesEnded = 0;
-    bool m_bStopped = false;
-    std::thread m_writer;
-};
-
 // What a reader's Next() gives for a record: its object, or else a refusal
 // at an offset in these words; and whether the writer pauses after the
 // record, so that the answer must come before it writes on.
@@ -636,28 +597,58 @@ TEST(CborSequences, AnswerEachRecordOfAPipeBeforeItsWriterGoesOn)
 {
     const CRoom room(10, 20);
     const CDate date(1, 2, 3, 4, 5, 6);
+    // A room whose last head, its area's, takes three bytes.
+    const CRoom wide(10, 300);
     const std::string first = CborForm::Item(room);
     const std::string last = CborForm::Item(date);
-    {
-        SCOPED_TRACE("a string, which ends where the bytes written end");
+    const std::string cut = CborForm::Item(wide);
+    // Each record after the room is answered before the date after it is
+    // written; where it comes in parts, each is written once the reader has
+    // taken the bytes before it, so that the reader must measure the record
+    // on as its bytes come and answer as soon as it is whole, waiting for no
+    // byte past it.
+    struct PipeCase {
+        const char* name;
+        std::vector<PausingPipe::Part> parts;
+        Answer answer;
+    };
+    const std::vector<PipeCase> cases = {
+        {"a string, which ends where the bytes written end",
+         {{first + Bytes({0x62, 0x41, 0x42}), false}},
+         {nullptr, first.size(), "expected a house-object document, found the string \"AB\"",
+          true}},
+        {"an array of one array, which claims ten elements, its last five bytes apart",
+         {{first + Bytes({0x81, 0x8a, 0, 0, 0, 0, 0}), false}, {std::string(5, '\0'), false}},
+         {nullptr, first.size(), "expected a house-object document, found an array", true}},
+        {"an integer's head, then its argument",
+         {{first + Bytes({0x19}), false}, {Bytes({0x01, 0x00}), false}},
+         {nullptr, first.size(), "expected a house-object document, found 256", true}},
+        {"a room whose area's head comes in two parts",
+         {{first + cut.substr(0, cut.size() - 2), false}, {cut.substr(cut.size() - 2), false}},
+         {&wide, 0, "", true}},
+        {"a room whose area's last byte comes alone",
+         {{first + cut.substr(0, cut.size() - 1), false}, {cut.substr(cut.size() - 1), false}},
+         {&wide, 0, "", true}},
+        {"a room whose area, a byte, comes alone",
+         {{first + first.substr(0, first.size() - 1), false},
+          {first.substr(first.size() - 1), false}},
+         {&room, 0, "", true}},
+        {"an array in two indefinite arrays, then their breaks",
+         {{first + Bytes({0x9f, 0x9f, 0x81, 0x00}), false}, {Bytes({0xff, 0xff}), false}},
+         {nullptr, first.size(), "an indefinite length, which the format does not use", true}},
+        {"an array in two indefinite arrays, then its element and their breaks",
+         {{first + Bytes({0x9f, 0x9f, 0x81}), false}, {Bytes({0x00, 0xff, 0xff}), false}},
+         {nullptr, first.size(), "an indefinite length, which the format does not use", true}},
+        {"an indefinite map, its last value in two parts",
+         {{first + Bytes({0xbf, 0x61, 0x78, 0x19}), false}, {Bytes({0x01, 0x00, 0xff}), false}},
+         {nullptr, first.size(), "an indefinite length, which the format does not use", true}},
+    };
+    for (const PipeCase& pipeCase : cases) {
+        SCOPED_TRACE(pipeCase.name);
+        std::vector<PausingPipe::Part> parts = pipeCase.parts;
+        parts.push_back({last, true});
         ReadThroughPauses<CborForm>(
-            {{first + Bytes({0x62, 0x41, 0x42}), false}, {last, true}},
-            {{&room, 0, "", false},
-             {nullptr, first.size(), "expected a house-object document, found the string \"AB\"",
-              true},
-             {&date, 0, "", false}});
-    }
-    {
-        // Its last five bytes written once the reader has taken the rest:
-        // the record is refused as soon as they come.
-        SCOPED_TRACE("an array of one array, which claims ten elements");
-        ReadThroughPauses<CborForm>(
-            {{first + Bytes({0x81, 0x8a, 0, 0, 0, 0, 0}), false},
-             {std::string(5, '\0'), false},
-             {last, true}},
-            {{&room, 0, "", false},
-             {nullptr, first.size(), "expected a house-object document, found an array", true},
-             {&date, 0, "", false}});
+            std::move(parts), {{&room, 0, "", false}, pipeCase.answer, {&date, 0, "", false}});
     }
 }
 
