@@ -98,10 +98,13 @@ void WipeAndEnd(int signal)
 
 } // namespace
 
-bool StatusLineFits() noexcept
+bool StatusLineFits(bool writesAsItReads) noexcept
 {
     if (::isatty(STDERR_FILENO) != 1) {
         return false;
+    }
+    if (!writesAsItReads) {
+        return true;
     }
     struct stat error {};
     struct stat output {};

@@ -9,9 +9,10 @@
 
 namespace house_tool {
 
-// Whether a status line may be drawn: standard error is a terminal, and not
-// the one standard output writes to, whose text would land on the line.
-[[nodiscard]] bool StatusLineFits() noexcept;
+// Whether a status line may be drawn: standard error is a terminal and, for
+// a command that writes to standard output as it reads (`writesAsItReads`),
+// not the one standard output writes to, whose text would land on the line.
+[[nodiscard]] bool StatusLineFits(bool writesAsItReads) noexcept;
 
 // Replaces the status line with `text`, on its own row: control characters
 // are shown as '?', and the text is cut one column short of the terminal's

@@ -36,7 +36,12 @@ Status Serve(const std::variant<Request, Answer>& parsed, const Messages& messag
         WorkerPool pool(request.jobs);
         // convert reads one file of the two it names.
         const bool named = request.command != Command::convert && request.files.size() > 1;
-        Progress progress(!request.quiet && StatusLineFits(), named);
+        // show and convert to - write as they read; the others write once a
+        // file is read, when the line is wiped.
+        const bool writesAsItReads =
+            request.command == Command::show ||
+            (request.command == Command::convert && request.files.at(1) == "-");
+        Progress progress(!request.quiet && StatusLineFits(writesAsItReads), named);
         const Session session{output, messages, progress, pool};
         status = Run(request, session);
         progress.End();

@@ -1238,14 +1238,21 @@ class TerminalTest(LargeFileTest):
 
     def test_absent_from_the_terminal_that_standard_output_writes_to(self):
         self.big_file()
+        # What show and convert to - write as they read would land on the line
+        # (a single document's OUT keeps the output small).
+        command = f"{HOUSE} convert --to json big.jsonl -"
+        status, shown = self.under_script(f"{command} 2>&1")
+        self.assertEqual(status, 2, shown[-500:])
+        self.assertNotIn("\x1b[K", shown)
+        status, shown = self.under_script(f"{command} 2>&1 >/dev/null")
+        self.assertIn("\x1b[K", shown)
+        # What check and stats write comes once a file is read, the line wiped.
         for command in ("check big.jsonl", "stats big.jsonl"):
             with self.subTest(command=command):
                 status, shown = self.under_script(f"{HOUSE} {command} 2>&1")
                 self.assertEqual(status, 0, shown[-500:])
-                self.assertNotIn("\x1b[K", shown)
-        # Standard output elsewhere, standard error draws.
-        status, shown = self.under_script(f"{HOUSE} stats big.jsonl 2>&1 >/dev/null")
-        self.assertIn("\x1b[K", shown)
+                self.assertIn("\x1b[K", shown)
+                self.assertEqual([line for line in screen(shown) if " of 65." in line], [])
 
     def test_saving_the_output_is_shown_until_it_is_done(self):
         self.big_file()
