@@ -23,10 +23,17 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 namespace house_files {
 class StreamBlocks;
+
+// Whether CBOR bytes that begin with `firstBytes` are refused whatever
+// follows, exactly as FromCbor refuses those bytes alone (a RefusedFromStart):
+// LoadCborFile reads a pipe or a device no further once they are, and so may
+// any reader of one document.
+[[nodiscard]] HOUSE_MODEL_EXPORT bool CborRefusedFromStart(std::string_view firstBytes) noexcept;
 } // namespace house_files
 
 // Writes ToCbor(object) to the stream. As with any output, a stream that

@@ -23,9 +23,16 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <string_view>
 
 namespace house_files {
 class StreamBlocks;
+
+// Whether a JSON document that begins with `firstBytes` is refused whatever
+// follows, exactly as FromJson refuses those bytes alone (a RefusedFromStart):
+// LoadJsonFile reads a pipe or a device no further once it is, and so may any
+// reader of one document.
+[[nodiscard]] HOUSE_MODEL_EXPORT bool JsonRefusedFromStart(std::string_view firstBytes) noexcept;
 } // namespace house_files
 
 // Writes ToJson(object, indent) to the stream. As with any output, a stream

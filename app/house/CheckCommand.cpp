@@ -31,7 +31,7 @@ Status Check(const Request& request, const Session& session)
     const Status read = ForEachFile(session, request.files, [&](const std::string& path) {
         Tally file;
         ReadRecords<std::monostate>(
-            session, path, FormOf(path, request.from), request.only, request.jobs,
+            session, path, FormOf(path, request.from), request.only,
             [](const CBasicClass& /*object*/, std::string_view /*bytes*/) {
                 return std::monostate{};
             },

@@ -8,12 +8,38 @@ namespace house_tool {
 namespace {
 
 // What a chunk holds at least: enough records that handing it to a thread
-// costs next to nothing beside reading them.
-constexpr std::size_t chunkBytes = std::size_t{1} << 20U;
+// costs next to nothing beside reading them, few enough that the chunks in
+// flight, and what is made of them, take a few MiB.
+constexpr std::size_t chunkBytes = std::size_t{256} << 10U;
 
 } // namespace
 
 std::optional<Chunk> ChunkReader::Next()
+{
+    if (m_ahead) {
+        std::optional<Chunk> ahead = std::move(m_ahead);
+        m_ahead.reset();
+        return ahead;
+    }
+    return Read();
+}
+
+bool ChunkReader::MoreFollow()
+{
+    if (m_ahead) {
+        return true;
+    }
+    if (m_stopped) {
+        return false;
+    }
+    if (const std::optional<std::uint64_t> size = m_input.Size()) {
+        return m_pendingOffset < *size;
+    }
+    m_ahead = Read();
+    return m_ahead.has_value();
+}
+
+std::optional<Chunk> ChunkReader::Read()
 {
     // A record longer than a chunk is read on in ever larger reads, so that
     // the bytes at hand are split a few times only.

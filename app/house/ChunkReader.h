@@ -23,7 +23,12 @@ public:
     // The next chunk, or empty after the last.
     [[nodiscard]] std::optional<Chunk> Next();
 
+    // Whether a chunk follows the one Next() gave last: a regular file's
+    // size says so at once; of a pipe, the next chunk is read ahead.
+    [[nodiscard]] bool MoreFollow();
+
 private:
+    [[nodiscard]] std::optional<Chunk> Read();
     [[nodiscard]] Chunk Take(Split split);
 
     InputFile& m_input;
@@ -37,6 +42,8 @@ private:
     SplitFrom m_from = SplitFrom::recordStart;
     bool m_atEnd = false;
     bool m_stopped = false;
+    // The chunk read ahead, which Next() gives first.
+    std::optional<Chunk> m_ahead;
 };
 
 } // namespace house_tool

@@ -1,7 +1,6 @@
 #include "app/house/HeldLines.h"
 
 #include "app/house/Failure.h"
-#include "app/house/Output.h"
 
 #include <array>
 #include <cerrno>
@@ -42,25 +41,40 @@ void CHeldLines::Spill()
     m_sHeld.clear();
 }
 
-void CHeldLines::WriteTo(std::FILE* stream)
+void CHeldLines::SayTo(const Messages& messages)
 {
     if (m_pSpilled) {
         Spill();
         if (std::fflush(m_pSpilled.get()) != 0 || std::fseek(m_pSpilled.get(), 0, SEEK_SET) != 0) {
             throw SystemFailure(spillName, errno);
         }
+        // Read back a block at a time; a line that goes on past a block waits
+        // in m_sHeld for the rest of it.
         std::array<char, std::size_t{64} << 10U> block{};
         std::size_t read = 0;
         while ((read = std::fread(block.data(), 1, block.size(), m_pSpilled.get())) > 0) {
-            WriteUnchecked(stream, std::string_view(block.data(), read));
+            m_sHeld.append(block.data(), read);
+            SayWhole(messages);
         }
         if (std::ferror(m_pSpilled.get()) != 0) {
             throw SystemFailure(spillName, errno);
         }
         m_pSpilled.reset();
     }
-    WriteUnchecked(stream, m_sHeld);
+    SayWhole(messages);
     m_sHeld.clear();
+}
+
+void CHeldLines::SayWhole(const Messages& messages)
+{
+    const std::string_view held = m_sHeld;
+    std::size_t start = 0;
+    for (std::size_t feed = held.find('\n'); feed != std::string_view::npos;
+         feed = held.find('\n', start)) {
+        messages.Line(held.substr(start, feed - start));
+        start = feed + 1;
+    }
+    m_sHeld.erase(0, start);
 }
 
 } // namespace house_tool

@@ -5,6 +5,8 @@
 // and past it in an unnamed temporary file, so that however many there are
 // they take no more memory than the bound.
 
+#include "app/house/Output.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,10 +20,9 @@ public:
     // temporary file cannot be made or written.
     void Add(std::string_view line);
 
-    // Writes every line held to `stream`, in order, whatever comes of it, and
-    // holds none after. Throws Failure where the temporary file cannot be
-    // read back.
-    void WriteTo(std::FILE* stream);
+    // Says every line held, in order, and holds none after. Throws Failure
+    // where the temporary file cannot be read back.
+    void SayTo(const Messages& messages);
 
 private:
     struct CloseFile {
@@ -33,6 +34,8 @@ private:
     };
 
     void Spill();
+    // Says the whole lines held, keeping what is left of a line.
+    void SayWhole(const Messages& messages);
 
     std::string m_sHeld;
     std::unique_ptr<std::FILE, CloseFile> m_pSpilled;

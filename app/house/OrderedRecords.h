@@ -2,16 +2,21 @@
 
 // The records of a file read on several threads and taken in their file
 // order. The calling thread splits the file into chunks of whole records
-// (cheaply: it finds where records end, and reads none), threads read the
-// chunks and make a digest of each object (what the command keeps of it), and
-// the calling thread takes the digests chunk by chunk in order, so that what
-// a command makes of them is the same on any number of threads.
+// (cheaply: it finds where records end, and reads none); where there are
+// several, the threads of the command's pool read them and make a digest of
+// each object (what the command keeps of it), and the calling thread takes
+// the digests chunk by chunk in order, so that what a command makes of them
+// is the same on any number of threads. A file of one chunk is read on the
+// calling thread alone, which costs no thread a wake-up.
 
 #include "app/house/ChunkReader.h"
 #include "app/house/RecordFormat.h"
 #include "app/house/Refusal.h"
 #include "app/house/WorkerPool.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -32,8 +37,9 @@ template <typename Digest> struct Outcome {
     std::uint64_t size = 0;
     std::uint64_t number = 0;
     Mark mark;
-    // Its refusal, or the digest of its object.
-    std::optional<Refusal> refusal;
+    // Its refusal, or the digest of its object. The refusal is held apart,
+    // so that the outcomes of the many records accepted take little memory.
+    std::unique_ptr<Refusal> refusal;
     Digest digest{};
 };
 
@@ -56,7 +62,9 @@ std::vector<Outcome<Digest>> DigestChunk(const RecordFormat& format, const Chunk
         outcome.size = record.bytes.size();
         outcome.number = record.number;
         outcome.mark = record.mark;
-        outcome.refusal = std::move(record.refusal);
+        if (record.refusal) {
+            outcome.refusal = std::make_unique<Refusal>(std::move(*record.refusal));
+        }
         if (record.object) {
             outcome.digest = digest(*record.object, record.bytes);
         }
@@ -76,47 +84,101 @@ bool TakeAll(std::vector<Outcome<Digest>>& outcomes, const OutcomeTaker<Digest>&
     return true;
 }
 
-// Reads every record of `chunks` on `jobs` threads (on the calling thread
-// alone for 1), and gives their outcomes to `take` in file order.
+// The chunks handed to the pool whose outcomes are not yet taken, oldest
+// first. The pool outlives the read, and its work refers to the read's
+// format and digest: leaving early (a taker that stops, a failure) drops the
+// outcomes, and waits until no work of the read is left. Work not yet begun
+// then reads nothing.
+template <typename Outcomes> class ChunksInFlight {
+public:
+    ChunksInFlight() = default;
+    ChunksInFlight(const ChunksInFlight&) = delete;
+    ChunksInFlight& operator=(const ChunksInFlight&) = delete;
+    ChunksInFlight(ChunksInFlight&&) = delete;
+    ChunksInFlight& operator=(ChunksInFlight&&) = delete;
+    ~ChunksInFlight()
+    {
+        m_dropped = true;
+        for (const std::future<Outcomes>& chunk : m_chunks) {
+            chunk.wait();
+        }
+    }
+
+    // Has `pool` read the chunk as `read` does, unless the read is left.
+    template <typename Read> void Submit(WorkerPool& pool, Chunk&& chunk, const Read& read)
+    {
+        auto task = std::make_shared<std::packaged_task<Outcomes()>>(
+            [this, &read, chunk = std::move(chunk)] {
+                return m_dropped ? Outcomes{} : read(chunk);
+            });
+        m_chunks.push_back(task->get_future());
+        try {
+            pool.Submit([task] { (*task)(); });
+        } catch (...) {
+            // Never to be read, it is not waited for.
+            m_chunks.pop_back();
+            throw;
+        }
+    }
+
+    [[nodiscard]] std::size_t Size() const noexcept { return m_chunks.size(); }
+
+    // The outcomes of the oldest chunk, once read.
+    [[nodiscard]] Outcomes TakeOldest()
+    {
+        Outcomes outcomes = m_chunks.front().get();
+        m_chunks.pop_front();
+        return outcomes;
+    }
+
+private:
+    std::deque<std::future<Outcomes>> m_chunks;
+    std::atomic<bool> m_dropped{false};
+};
+
+// The chunks in flight at most: enough that no thread waits for the next,
+// few enough that memory holds a few dozen MiB of them (each is a chunk's
+// bytes, or what was made of them), on any number of threads.
+constexpr std::size_t mostInFlight = 16;
+
+// Reads every record of `chunks` and gives their outcomes to `take` in file
+// order: on the calling thread alone where the file is one chunk or the pool
+// has one thread, else on the pool's threads.
 template <typename Digest>
-void ReadInOrder(ChunkReader& chunks, const RecordFormat& format, unsigned jobs,
+void ReadInOrder(ChunkReader& chunks, const RecordFormat& format, WorkerPool& pool,
                  const DigestMaker<Digest>& digest, const OutcomeTaker<Digest>& take)
 {
     using Outcomes = std::vector<Outcome<Digest>>;
-    if (jobs <= 1) {
-        while (const std::optional<Chunk> chunk = chunks.Next()) {
+    std::optional<Chunk> chunk = chunks.Next();
+    if (!chunk) {
+        return;
+    }
+    if (pool.Threads() <= 1 || !chunks.MoreFollow()) {
+        do {
             Outcomes outcomes = DigestChunk(format, *chunk, digest);
             if (!TakeAll(outcomes, take)) {
                 return;
             }
-        }
+        } while ((chunk = chunks.Next()));
         return;
     }
-    // Enough chunks in flight that no thread waits for the next, few enough
-    // that memory holds a few MiB of them.
-    const std::size_t inFlight = std::size_t{2} * jobs;
-    std::deque<std::future<Outcomes>> reading;
-    // Declared after the futures, so that its threads have ended before
-    // those go.
-    WorkerPool pool(jobs);
-    const auto takeOldest = [&reading, &take] {
-        Outcomes outcomes = reading.front().get();
-        reading.pop_front();
-        return TakeAll(outcomes, take);
+    const std::size_t inFlight = std::min(std::size_t{2} * pool.Threads(), mostInFlight);
+    const auto read = [&format, &digest](const Chunk& bytes) {
+        return DigestChunk(format, bytes, digest);
     };
-    while (std::optional<Chunk> chunk = chunks.Next()) {
-        auto task = std::make_shared<std::packaged_task<Outcomes()>>(
-            [&format, &digest, read = std::move(*chunk)] {
-                return DigestChunk(format, read, digest);
-            });
-        reading.push_back(task->get_future());
-        pool.Submit([task] { (*task)(); });
-        if (reading.size() >= inFlight && !takeOldest()) {
-            return;
+    ChunksInFlight<Outcomes> reading;
+    do {
+        reading.Submit(pool, std::move(*chunk), read);
+        if (reading.Size() >= inFlight) {
+            Outcomes outcomes = reading.TakeOldest();
+            if (!TakeAll(outcomes, take)) {
+                return;
+            }
         }
-    }
-    while (!reading.empty()) {
-        if (!takeOldest()) {
+    } while ((chunk = chunks.Next()));
+    while (reading.Size() > 0) {
+        Outcomes outcomes = reading.TakeOldest();
+        if (!TakeAll(outcomes, take)) {
             return;
         }
     }

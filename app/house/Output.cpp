@@ -1,6 +1,7 @@
 #include "app/house/Output.h"
 
 #include "app/house/Failure.h"
+#include "app/house/StatusLine.h"
 
 #include <cerrno>
 #include <cstring>
@@ -43,6 +44,7 @@ void WriteUnchecked(std::FILE* stream, std::string_view bytes) noexcept
 
 void Messages::Line(std::string_view line) const noexcept
 {
+    ClearStatusLine();
     (void)std::fwrite(line.data(), 1, line.size(), m_stream);
     WriteUnchecked(m_stream, "\n");
 }
@@ -50,6 +52,7 @@ void Messages::Line(std::string_view line) const noexcept
 void Messages::Failed(std::string_view what) const noexcept
 {
     constexpr std::string_view program = "house: ";
+    ClearStatusLine();
     (void)std::fwrite(program.data(), 1, program.size(), m_stream);
     Line(what);
 }

@@ -33,14 +33,11 @@ class Messages {
 public:
     explicit Messages(std::FILE* stream) noexcept : m_stream(stream) {}
 
-    // Writes the line and a line feed.
+    // Writes the line and a line feed, wiping the progress line first.
     void Line(std::string_view line) const noexcept;
 
     // Writes a failure's line: "house: " and what failed.
     void Failed(std::string_view what) const noexcept;
-
-    // The stream, for the progress line.
-    [[nodiscard]] std::FILE* Stream() const noexcept { return m_stream; }
 
 private:
     std::FILE* m_stream;

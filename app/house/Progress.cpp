@@ -1,6 +1,6 @@
 #include "app/house/Progress.h"
 
-#include "app/house/Output.h"
+#include "app/house/StatusLine.h"
 
 #include <array>
 #include <iomanip>
@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace house_tool {
 
@@ -36,24 +37,21 @@ std::string Size(double bytes)
 
 } // namespace
 
-Progress::Progress(std::FILE* terminal, std::optional<std::uint64_t> total)
-    : m_terminal(terminal), m_total(total), m_start(Clock::now())
+void Progress::Begin(std::string name, std::optional<std::uint64_t> total)
 {
-    if (Shown(0)) {
+    End();
+    m_name = std::move(name);
+    m_total = total;
+    m_start = Clock::now();
+    m_drew = false;
+    if (Long(0)) {
         Draw(0);
-    }
-}
-
-Progress::~Progress()
-{
-    if (m_lastDrawn) {
-        WriteUnchecked(m_terminal, "\r\033[K");
     }
 }
 
 void Progress::Advance(std::uint64_t read)
 {
-    if (!Shown(read)) {
+    if (!Long(read)) {
         return;
     }
     if (!m_lastDrawn || Clock::now() - *m_lastDrawn >= redrawEvery) {
@@ -61,18 +59,42 @@ void Progress::Advance(std::uint64_t read)
     }
 }
 
-bool Progress::Shown(std::uint64_t read) const noexcept
+void Progress::End() noexcept
 {
-    return m_terminal != nullptr && (read > longRead || (m_total && *m_total > longRead));
+    if (m_lastDrawn) {
+        ClearStatusLine();
+        m_lastDrawn.reset();
+    }
+}
+
+void Progress::Phase(std::string_view step)
+{
+    if (m_drew) {
+        m_lastDrawn = Clock::now();
+        DrawStatusLine(Named(step));
+    }
+}
+
+bool Progress::Long(std::uint64_t read) const noexcept
+{
+    return m_shown && (read > longRead || (m_total && *m_total > longRead));
+}
+
+std::string Progress::Named(std::string_view text) const
+{
+    std::string line = m_named ? m_name + ": " : std::string();
+    line += text;
+    return line;
 }
 
 void Progress::Draw(std::uint64_t read)
 {
     const Clock::time_point now = Clock::now();
     m_lastDrawn = now;
+    m_drew = true;
     const double seconds = std::chrono::duration<double>(now - m_start).count();
     const double rate = seconds > 0 ? static_cast<double>(read) / seconds : 0;
-    std::string line = "\r\033[K" + Size(static_cast<double>(read));
+    std::string line = Size(static_cast<double>(read));
     if (m_total) {
         line += " of " + Size(static_cast<double>(*m_total));
     }
@@ -83,7 +105,7 @@ void Progress::Draw(std::uint64_t read)
             line += ", " + std::to_string(left) + " s left";
         }
     }
-    WriteUnchecked(m_terminal, line);
+    DrawStatusLine(Named(line));
 }
 
 } // namespace house_tool

@@ -4,8 +4,10 @@
 #include "app/house/RecordSplit.h"
 #include "model/CashOffice.h"
 #include "model/Cbor.h"
+#include "model/CborFiles.h"
 #include "model/Date.h"
 #include "model/House.h"
+#include "model/JsonFiles.h"
 #include "model/JsonText.h"
 #include "model/Room.h"
 
@@ -115,11 +117,13 @@ Split LastRecord(std::string_view pending)
 }
 
 // A single document: one record, the whole file, or as much as the reader
-// takes and one byte more, which it refuses as too long. Nothing is read
-// after it.
-Split WholeDocument(std::string_view pending, bool atEnd, std::size_t limit)
+// takes and one byte more, which it refuses as too long, or the first bytes
+// where they settle its refusal, as the library's loaders take them. Nothing
+// is read after it.
+Split WholeDocument(std::string_view pending, bool atEnd, std::size_t limit,
+                    house_files::RefusedFromStart refused)
 {
-    if (atEnd || pending.size() > limit) {
+    if (atEnd || pending.size() > limit || refused(pending)) {
         return LastRecord(pending);
     }
     return {};
@@ -132,7 +136,7 @@ public:
     [[nodiscard]] Split SplitRecords(std::string_view pending, bool atEnd,
                                      SplitFrom /*from*/) const override
     {
-        return WholeDocument(pending, atEnd, jsonTextLimit);
+        return WholeDocument(pending, atEnd, jsonTextLimit, house_files::JsonRefusedFromStart);
     }
 
     void ReadChunk(const Chunk& chunk, const std::function<void(Record&&)>& take) const override
@@ -226,7 +230,7 @@ public:
     [[nodiscard]] Split SplitRecords(std::string_view pending, bool atEnd,
                                      SplitFrom /*from*/) const override
     {
-        return WholeDocument(pending, atEnd, cborSizeLimit);
+        return WholeDocument(pending, atEnd, cborSizeLimit, house_files::CborRefusedFromStart);
     }
 
     void ReadChunk(const Chunk& chunk, const std::function<void(Record&&)>& take) const override

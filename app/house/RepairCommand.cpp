@@ -78,7 +78,7 @@ public:
     // Says each drop, then what was kept and dropped.
     void Report(const Messages& messages)
     {
-        m_drops.WriteTo(messages.Stream());
+        m_drops.SayTo(messages);
         messages.Line(m_sName + ": " + Counted(m_nKept, "record") +
                       (m_bDryRun ? " would be kept, " : " kept, ") + std::to_string(m_nRuns) +
                       (m_bDryRun ? " would be dropped (" : " dropped (") +
@@ -189,11 +189,6 @@ std::filesystem::path Followed(const std::string& path)
     return path;
 }
 
-// The threads repair reads on at most: the chunks in flight, two a thread,
-// then hold a few dozen MiB however many threads are asked for, and the
-// records are still read faster than a disk gives them.
-constexpr unsigned mostJobs = 4;
-
 // How far apart, in bytes read, repair looks for a writer that came.
 constexpr std::uint64_t watchEvery = std::uint64_t{1} << 20U;
 
@@ -206,18 +201,17 @@ struct Repaired {
 // Reads every record of the file in order, tallying each and keeping the good
 // ones' bytes where a save takes them; the progress line is wiped before it
 // returns. False where the watch saw a writer come, which stops the reading.
-bool ReadAll(const Request& request, const Session& session, const Repaired& file,
-             CRepairTally& tally, const CFileWatch* watch, CKeptBytes* kept)
+bool ReadAll(const Session& session, const Repaired& file, CRepairTally& tally,
+             const CFileWatch* watch, CKeptBytes* kept)
 {
     const std::unique_ptr<RecordFormat> format =
         MakeFormat(file.form, std::nullopt, AfterDamage::resynchronise);
-    Progress progress(session.showsProgress ? session.messages.Stream() : nullptr,
-                      file.input.Size());
-    ChunkReader chunks(file.input, *format, progress);
+    session.progress.Begin(file.input.Path(), file.input.Size());
+    ChunkReader chunks(file.input, *format, session.progress);
     std::uint64_t nextLook = watchEvery;
     bool writerCame = false;
     ReadInOrder<std::monostate>(
-        chunks, *format, std::min(request.jobs, mostJobs),
+        chunks, *format, session.pool,
         [](const CBasicClass& /*object*/, std::string_view /*bytes*/) { return std::monostate{}; },
         [&](const Outcome<std::monostate>& outcome) {
             const std::uint64_t read = outcome.offset + outcome.size;
@@ -240,6 +234,7 @@ bool ReadAll(const Request& request, const Session& session, const Repaired& fil
             return true;
         });
     tally.Finish();
+    session.progress.End();
     return !writerCame;
 }
 
@@ -272,8 +267,8 @@ Status Repair(const Request& request, const Session& session)
         kept.emplace(path, input.Descriptor(), *pending);
     }
     CRepairTally tally(path, request.dryRun);
-    const bool writerCame = !ReadAll(request, session, {input, form}, tally,
-                                     watch ? &*watch : nullptr, kept ? &*kept : nullptr);
+    const bool writerCame =
+        !ReadAll(session, {input, form}, tally, watch ? &*watch : nullptr, kept ? &*kept : nullptr);
     if (writerCame) {
         throw Failure(Printable(path) +
                       ": another process opened it for writing while it was repaired; "

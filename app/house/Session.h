@@ -1,7 +1,7 @@
 #pragma once
 
-// What every command works with: the standard streams, and the reading of a
-// file's records in order.
+// What every command works with: the standard streams, the progress line,
+// the threads, and the reading of a file's records in order.
 
 #include "app/house/ChunkReader.h"
 #include "app/house/Failure.h"
@@ -12,6 +12,7 @@
 #include "app/house/RecordFormat.h"
 #include "app/house/Request.h"
 #include "app/house/Status.h"
+#include "app/house/WorkerPool.h"
 
 #include <functional>
 #include <memory>
@@ -24,8 +25,10 @@ namespace house_tool {
 struct Session {
     Output& output;
     const Messages& messages;
-    // Whether a long read draws its progress line on standard error.
-    bool showsProgress = false;
+    // The line of the command's long reads.
+    Progress& progress;
+    // The threads of every read, made once for the whole command.
+    WorkerPool& pool;
 };
 
 // The form of the file at `path`: `named` where the command line names one,
@@ -39,18 +42,28 @@ struct Session {
 [[nodiscard]] Status ForEachFile(const Session& session, const std::vector<std::string>& files,
                                  const std::function<void(const std::string& path)>& read);
 
-// Reads the records of the file at `path` on `jobs` threads, as
-// OrderedRecords.h says, the reader refusing every class but `only`.
+// Reads the records of `input`, as OrderedRecords.h says, the reader
+// refusing every class but `only`, with its progress line.
+template <typename Digest>
+void ReadRecords(const Session& session, InputFile& input, Form form,
+                 std::optional<ObjectClass> only, const DigestMaker<Digest>& digest,
+                 const OutcomeTaker<Digest>& take)
+{
+    const std::unique_ptr<RecordFormat> format = MakeFormat(form, only);
+    session.progress.Begin(input.Path(), input.Size());
+    ChunkReader chunks(input, *format, session.progress);
+    ReadInOrder(chunks, *format, session.pool, digest, take);
+    session.progress.End();
+}
+
+// The same, of the file at `path`.
 template <typename Digest>
 void ReadRecords(const Session& session, const std::string& path, Form form,
-                 std::optional<ObjectClass> only, unsigned jobs, const DigestMaker<Digest>& digest,
+                 std::optional<ObjectClass> only, const DigestMaker<Digest>& digest,
                  const OutcomeTaker<Digest>& take)
 {
     InputFile input(path);
-    const std::unique_ptr<RecordFormat> format = MakeFormat(form, only);
-    Progress progress(session.showsProgress ? session.messages.Stream() : nullptr, input.Size());
-    ChunkReader chunks(input, *format, progress);
-    ReadInOrder(chunks, *format, jobs, digest, take);
+    ReadRecords(session, input, form, only, digest, take);
 }
 
 } // namespace house_tool

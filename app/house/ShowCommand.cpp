@@ -33,7 +33,7 @@ Status Show(const Request& request, const Session& session)
     Status status = Status::accepted;
     const Status read = ForEachFile(session, request.files, [&](const std::string& path) {
         ReadRecords<std::string>(
-            session, path, FormOf(path, request.from), std::nullopt, request.jobs,
+            session, path, FormOf(path, request.from), std::nullopt,
             [&request](const CBasicClass& object, std::string_view /*bytes*/) {
                 return Rendered(object, request.rendering);
             },

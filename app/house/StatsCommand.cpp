@@ -125,7 +125,7 @@ Status Stats(const Request& request, const Session& session)
     const Status read = ForEachFile(session, request.files, [&](const std::string& path) {
         Statistics file;
         ReadRecords<Summary>(
-            session, path, FormOf(path, request.from), std::nullopt, request.jobs,
+            session, path, FormOf(path, request.from), std::nullopt,
             [](const CBasicClass& object, std::string_view /*bytes*/) {
                 return Summarised(object);
             },

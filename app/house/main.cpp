@@ -9,6 +9,7 @@
 #include "app/house/Printable.h"
 #include "app/house/Session.h"
 #include "app/house/Status.h"
+#include "app/house/StatusLine.h"
 
 #include <csignal>
 #include <cstdio>
@@ -16,7 +17,6 @@
 #include <filesystem>
 #include <new>
 #include <string>
-#include <unistd.h>
 #include <variant>
 
 namespace {
@@ -33,8 +33,18 @@ Status Serve(const std::variant<Request, Answer>& parsed, const Messages& messag
         output.Write(answer->text);
     } else {
         const auto& request = std::get<Request>(parsed);
-        const Session session{output, messages, !request.quiet && ::isatty(STDERR_FILENO) == 1};
+        WorkerPool pool(request.jobs);
+        // convert reads one file of the two it names.
+        const bool named = request.command != Command::convert && request.files.size() > 1;
+        // show and convert to - write as they read; the others write once a
+        // file is read, when the line is wiped.
+        const bool writesAsItReads =
+            request.command == Command::show ||
+            (request.command == Command::convert && request.files.at(1) == "-");
+        Progress progress(!request.quiet && StatusLineFits(writesAsItReads), named);
+        const Session session{output, messages, progress, pool};
         status = Run(request, session);
+        progress.End();
     }
     output.Finish();
     return status;
@@ -47,6 +57,8 @@ int main(int argc, char** argv)
     // A closed pipe on standard output is then a failed write, which ends the
     // command quietly, with status 2, instead of a signal.
     (void)std::signal(SIGPIPE, SIG_IGN);
+    // Ctrl-C amid a long read leaves no progress line behind.
+    ClearStatusLineOnSignals();
     const Messages messages(stderr);
     try {
         return static_cast<int>(Serve(ParseCommandLine(argc, argv), messages));

@@ -15,6 +15,24 @@
 #include <string_view>
 #include <utility>
 
+namespace house_files {
+
+// Whether bytes that begin so are refused at their first item, whatever
+// follows: a document is a map, and an integer, a tag or a simple value in its
+// place is refused in words that need no more than its head, of 9 bytes at
+// most.
+bool CborRefusedFromStart(std::string_view firstBytes) noexcept
+{
+    constexpr std::size_t longestHead = 9;
+    if (firstBytes.size() < longestHead) {
+        return false;
+    }
+    const auto major = static_cast<unsigned char>(firstBytes.front()) >> 5U;
+    return major == 0 || major == 1 || major == 6 || major == 7;
+}
+
+} // namespace house_files
+
 namespace house_cbor {
 namespace {
 
@@ -25,25 +43,12 @@ void WriteBytes(std::ostream& stream, const std::vector<std::uint8_t>& bytes)
                  static_cast<std::streamsize>(bytes.size()));
 }
 
-// Whether bytes that begin so are refused at their first item, whatever
-// follows: a document is a map, and an integer, a tag or a simple value in its
-// place is refused in words that need no more than its head, of 9 bytes at
-// most.
-bool RefusedFromStart(std::string_view bytes) noexcept
-{
-    constexpr std::size_t longestHead = 9;
-    if (bytes.size() < longestHead) {
-        return false;
-    }
-    const auto major = static_cast<unsigned char>(bytes.front()) >> 5U;
-    return major == 0 || major == 1 || major == 6 || major == 7;
-}
-
 // The bytes of a file at `path`, refused past the reader's limit.
 std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path)
 {
     std::vector<std::uint8_t> bytes;
-    if (!house_files::ReadContents(path, house_limits::cborSize, bytes, RefusedFromStart)) {
+    if (!house_files::ReadContents(path, house_limits::cborSize, bytes,
+                                   house_files::CborRefusedFromStart)) {
         throw Refusal::InBytes(house_limits::cborSize, "",
                                house_json::PastTheLimit("file", house_limits::cborSize), true);
     }

@@ -28,33 +28,38 @@ std::unique_ptr<CBasicClass> ReadJson(std::istream& stream)
     return FromJson(text);
 }
 
-namespace house_json {
-namespace {
+namespace house_files {
 
 // Whether a text that begins so is refused at its first value, whatever
 // follows: a document begins with '{', and a value that is no string or
 // number is refused at its first byte, in words that need no more of it.
-bool RefusedFromStart(std::string_view text) noexcept
+bool JsonRefusedFromStart(std::string_view firstBytes) noexcept
 {
     constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, byteOrderMark.size()) == byteOrderMark) {
-        text.remove_prefix(byteOrderMark.size());
+    if (firstBytes.substr(0, byteOrderMark.size()) == byteOrderMark) {
+        firstBytes.remove_prefix(byteOrderMark.size());
     }
     // A literal is named once its five bytes at most are read.
     constexpr std::size_t longestLiteral = 5;
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos || text.size() - first < longestLiteral) {
+    const std::size_t first = firstBytes.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || firstBytes.size() - first < longestLiteral) {
         return false;
     }
-    const char byte = text[first];
-    return byte != '{' && byte != '"' && byte != '-' && !IsDigit(byte);
+    const char byte = firstBytes[first];
+    return byte != '{' && byte != '"' && byte != '-' && !house_json::IsDigit(byte);
 }
+
+} // namespace house_files
+
+namespace house_json {
+namespace {
 
 // The text of a file at `path`, refused past the readers' limit.
 std::string FileText(const std::filesystem::path& path)
 {
     std::string text;
-    if (!house_files::ReadContents(path, house_limits::jsonText, text, RefusedFromStart)) {
+    if (!house_files::ReadContents(path, house_limits::jsonText, text,
+                                   house_files::JsonRefusedFromStart)) {
         throw CJsonError::AtByte(house_limits::jsonText,
                                  PastTheLimit("file", house_limits::jsonText));
     }

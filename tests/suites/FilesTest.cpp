@@ -450,6 +450,63 @@ TEST_F(DocumentFiles, RefuseADeviceAtItsFirstBytes)
     }
 }
 
+// The first bytes that each form says settle a refusal: the reader refuses
+// every text that begins so in the words it gives those bytes alone, and the
+// start of a document it takes never settles one, however much of it is read.
+TEST(DocumentStarts, SettleARefusalOnlyWhereWhateverFollowsIsRefusedAlike)
+{
+    struct StartCase {
+        const char* form;
+        house_files::RefusedFromStart settles;
+        std::function<std::string(const std::string&)> refusal;
+        std::string document;
+        std::vector<std::string> settled;
+        std::vector<std::string> unsettled;
+    };
+    const std::string json = ToJson(NumberedHouse(3, 1));
+    const std::vector<std::uint8_t> cborBytes = ToCbor(NumberedHouse(3, 1));
+    const std::string cbor(cborBytes.begin(), cborBytes.end());
+    const std::vector<StartCase> cases = {
+        {"JSON",
+         house_files::JsonRefusedFromStart,
+         [](const std::string& text) {
+             return RefusalOf<CJsonError>([&text] { (void)FromJson(text); });
+         },
+         json,
+         {std::string(5, '\0'), "[1, 2", "  true,", "\xEF\xBB\xBF null]", "\n\tfalse"},
+         {"", "tru", " \"abcdef", "-1234567", "7e100", std::string(4, '\0')}},
+        {"CBOR",
+         house_files::CborRefusedFromStart,
+         [](const std::string& text) {
+             return RefusalOf<CCborError>(
+                 [&text] { (void)FromCbor(std::vector<std::uint8_t>(text.begin(), text.end())); });
+         },
+         cbor,
+         {std::string(9, '\0'), std::string(1, '\x20') + std::string(8, 'x'),
+          "\xC0\xA1" + std::string(7, 'a'), "\xF6" + std::string(8, '\xFF')},
+         {"", std::string(8, '\0'), std::string(1, '\x61') + std::string(8, 'a'),
+          "\x81" + std::string(8, '\0')}},
+    };
+    for (const StartCase& start : cases) {
+        SCOPED_TRACE(start.form);
+        for (const std::string& bytes : start.settled) {
+            EXPECT_TRUE(start.settles(bytes)) << testing::PrintToString(bytes);
+            const std::string alone = start.refusal(bytes);
+            ASSERT_NE(alone, "");
+            for (const std::string& tail :
+                 {std::string("}"), std::string(300, ' '), start.document}) {
+                EXPECT_EQ(start.refusal(bytes + tail), alone) << testing::PrintToString(bytes);
+            }
+        }
+        for (const std::string& bytes : start.unsettled) {
+            EXPECT_FALSE(start.settles(bytes)) << testing::PrintToString(bytes);
+        }
+        for (std::size_t length = 0; length <= start.document.size(); ++length) {
+            EXPECT_FALSE(start.settles(start.document.substr(0, length))) << length;
+        }
+    }
+}
+
 // A pipe whose first bytes come in parts, each written once the loader has
 // read those before it: a value is named whole, never as the part at hand,
 // and a value whose first bytes settle the refusal (a literal of five bytes,

@@ -5,7 +5,8 @@
 # another.
 set(house_installed_command "${consumer_prefix}/${CMAKE_INSTALL_BINDIR}/house")
 foreach(group IN ITEMS Check Show Convert Repair RepairDamage RepairWriters RepairMemory Stats
-                    ExitStatus Jobs Progress CommandLine Words EveryFile)
+                    ExitStatus Jobs Progress CommandLine Words EveryFile EarlyRefusal Threads
+                    Terminal Streaming Devices)
   add_test(NAME HouseCommand.${group}
            COMMAND "${house_checking_python}" "${CMAKE_CURRENT_LIST_DIR}/house_command_test.py"
                    "${house_installed_command}" ${group}Test)
@@ -31,3 +32,7 @@ set_tests_properties(
   HouseCommand.RepairMemory
   PROPERTIES ENVIRONMENT_MODIFICATION
              "ASAN_OPTIONS=string_append::quarantine_size_mb=16;HOUSE_REPAIR_MEMORY_MIB=set:${house_repair_memory}")
+# AddressSanitizer's quarantine of freed memory would grow the memory that
+# the conversions are measured in by 256 MiB of its own.
+set_tests_properties(HouseCommand.Streaming PROPERTIES ENVIRONMENT_MODIFICATION
+                                                       "ASAN_OPTIONS=string_append::quarantine_size_mb=1")

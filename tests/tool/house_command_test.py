@@ -6,16 +6,21 @@ installed program. The documents are written here, with Python's json and cbor2,
 so that nothing the tests expect comes from the program under test.
 """
 
+import fcntl
 import json
 import os
 import pathlib
 import re
 import shlex
 import signal
+import socket
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
+import threading
 import time
 import unittest
 
@@ -529,7 +534,7 @@ ENVELOPES = {"jsonl": b'{"format":"house-object","version":1,"class":"',
 
 class RepairDamageTest(HouseTest):
     """Bytes changed or lost in the middle of a long sequence, in records read
-    in chunks of 1 MiB: every whole good record after them is kept, byte for
+    in chunks of 256 KiB: every whole good record after them is kept, byte for
     byte, and the bytes dropped are told by their range."""
 
     def long_records(self, form):
@@ -947,7 +952,7 @@ def spread(good, bad):
 
 class JobsTest(HouseTest):
     """Ten MiB of JSON Lines and seven of CBOR, so that the records are read in
-    many chunks of 1 MiB, with refused records in many places; and files of
+    many chunks of 256 KiB, with refused records in many places; and files of
     some five MiB, written once, whose refused records' places are known."""
 
     # A house per line, and refused lines from the second chunk on: past
@@ -1062,6 +1067,17 @@ class JobsTest(HouseTest):
                                  held["places"][:1])
                 self.assertTrue(before.startswith(result.stdout), len(result.stdout))
 
+    def test_the_same_bytes_through_a_pipe_on_any_number_of_threads(self):
+        docs = [house([(r, n) for r in range(1, 1 + n % 7)]) for n in range(1, 20001)]
+        docs[777] = NEWER
+        data = json_lines(docs)
+        written = cbor_sequence(doc for doc in docs if doc is not NEWER)
+        for jobs in (1, 3, 8):
+            with self.subTest(jobs=jobs):
+                result = self.run_house("convert", "--skip-bad", "--from", "jsonl", "--to",
+                                        "cborseq", "-", "-", stdin=data, jobs=jobs)
+                self.assert_ran(result, 1, stdout=written)
+
 
 def house_line(*arguments):
     """The command line of the program under test, for a shell."""
@@ -1093,9 +1109,10 @@ def screen(output):
     return lines + ["".join(line)]
 
 
-class ProgressTest(HouseTest):
-    """The progress line under a terminal (script, from bsdutils), and not
-    elsewhere."""
+
+class LargeFileTest(HouseTest):
+    """Tests of files long enough for the progress line, written once for all
+    the tests of a class."""
 
     @classmethod
     def setUpClass(cls):
@@ -1105,19 +1122,28 @@ class ProgressTest(HouseTest):
     def tearDownClass(cls):
         cls.shared.cleanup()
 
-    def big_file(self):
-        """Just over 65 MiB of JSON Lines, written once for every test."""
-        shared = pathlib.Path(self.shared.name) / "big.jsonl"
+    def big_file(self, refused=False):
+        """Just over 65 MiB of JSON Lines as big.jsonl, with a refused line
+        first and last where asked."""
+        shared = pathlib.Path(self.shared.name) / ("refused.jsonl" if refused else "big.jsonl")
         if not shared.exists():
             line = compact(house([(n, n) for n in range(1, 101)]))
             count = (65 << 20) // (len(line) + 1) + 1
-            shared.write_bytes((line + b"\n") * count)
+            body = (line + b"\n") * count
+            if refused:
+                body = compact(NEWER) + b"\n" + body + compact(NEWER) + b"\n"
+            shared.write_bytes(body)
         path = self.dir / "big.jsonl"
         os.link(shared, path)
         return path
 
+
+class ProgressTest(LargeFileTest):
+    """The progress line under a terminal (script, from bsdutils), and not
+    elsewhere."""
+
     def under_terminal(self, *arguments):
-        command = " ".join([HOUSE, *arguments]) + " 2>&1"
+        command = " ".join([HOUSE, *arguments]) + " 2>&1 >/dev/null"
         started = time.monotonic()
         result = subprocess.run(["script", "-qefc", command, "/dev/null"], capture_output=True,
                                 cwd=self.dir, timeout=600)
@@ -1449,6 +1475,332 @@ class EveryFileTest(HouseTest):
             "total:\n  CDate: 1\n  CRoom: 1\n  CHouse: 1\n    rooms: least 1, most 1, total 1\n"
             "    founded: earliest 01.01.2000 - 00:00:00, latest 01.01.2000 - 00:00:00\n"
             "  refused: 1\n").encode())
+
+
+class EarlyRefusalTest(HouseTest):
+    """What cannot be a document at its first bytes is refused there, as the
+    library's loaders refuse it, and a device that never ends is not read on."""
+
+    def test_dev_zero_is_refused_at_once(self):
+        refusals = {"json": "1:1: syntax error, expected a value, found the byte 0x00",
+                    "cbor": "@0: expected a house-object document, found 0"}
+        for form, refusal in refusals.items():
+            for name in ("/dev/zero", "-"):
+                with self.subTest(form=form, name=name):
+                    with open("/dev/zero", "rb") as zeros:
+                        started = time.monotonic()
+                        result = subprocess.run([HOUSE, "check", "--from", form, name],
+                                                stdin=zeros, capture_output=True, timeout=60)
+                        seconds = time.monotonic() - started
+                    self.assert_ran(result, 1, [f"{name}:{refusal}", "0 objects, 1 refused"])
+                    self.assertLess(seconds, 1.0)
+
+
+class ThreadsTest(HouseTest):
+    """The command's threads work where a file splits into several chunks, and
+    cost nothing where it does not."""
+
+    def test_many_small_files_take_as_long_as_on_one_thread(self):
+        names = []
+        for n in range(3000):
+            names.append(self.write(f"room{n}.json", compact(room(n, n))).name)
+
+        def fastest(*options):
+            times = []
+            for _ in range(5):
+                started = time.monotonic()
+                result = self.run_house("check", *options, *names)
+                times.append(time.monotonic() - started)
+                self.assert_ran(result, 0)
+                self.assertEqual(result.stderr.decode().splitlines()[-1], "3000 objects, 0 refused")
+            return min(times)
+
+        one = fastest("--jobs", "1")
+        default = fastest()
+        # The fastest of five runs, with 50 ms for a loaded machine.
+        self.assertLess(default, 1.2 * one + 0.05, (default, one))
+
+
+class Terminal:
+    """A pseudo-terminal that the program writes its standard error to, as a
+    window does: its width can change, and what it is given is kept."""
+
+    def __init__(self, columns):
+        self.master, self.slave = os.openpty()
+        self.resize(columns)
+        self.received = b""
+        self.lock = threading.Lock()
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def resize(self, columns):
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+
+    def read(self):
+        while True:
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            with self.lock:
+                self.received += data
+
+    def text(self):
+        with self.lock:
+            return self.received.decode(errors="replace")
+
+    def wait_for(self, pattern, after=0, timeout=60):
+        """The match of `pattern` in what came after character `after`."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = re.compile(pattern).search(self.text(), after)
+            if found:
+                return found
+            time.sleep(0.01)
+        raise AssertionError(f"no {pattern!r} in {self.text()[-500:]!r}")
+
+    def close(self):
+        os.close(self.slave)
+        self.reader.join(timeout=10)
+        os.close(self.master)
+
+
+# What the progress line draws: the wipe and then the line, up to the next
+# carriage return or line feed.
+DRAWN = r"\r\x1b\[K([^\r\n\x1b]+)"
+
+
+class TerminalTest(LargeFileTest):
+    """The progress line keeps to one row of the terminal, gives way to every
+    other line, stays away from a terminal that standard output writes to,
+    and goes with the program when a signal ends it."""
+
+    def under_script(self, shell_command):
+        """What a 40-column terminal that `script` makes shows of the command."""
+        command = f"stty cols 40 rows 24; {shell_command}"
+        result = subprocess.run(["script", "-qefc", command, "/dev/null"], capture_output=True,
+                                cwd=self.dir, timeout=600)
+        return result.returncode, result.stdout.decode(errors="replace")
+
+    def test_one_row_of_a_narrow_window_named_for_each_file(self):
+        self.big_file()
+        status, shown = self.under_script(f"{HOUSE} check big.jsonl big.jsonl 2>&1 >/dev/null")
+        self.assertEqual(status, 0, shown[-500:])
+        draws = [draw for draw in re.findall(DRAWN, shown) if "objects, 0 refused" not in draw]
+        self.assertGreaterEqual(len(draws), 2, shown[-500:])
+        for draw in draws:
+            self.assertLessEqual(len(draw), 39, draw)
+            self.assertTrue(draw.startswith("big.jsonl: "), draw)
+
+    def test_wiped_before_every_other_line(self):
+        self.big_file(refused=True)
+        status, shown = self.under_script(f"{HOUSE} check big.jsonl 2>&1 >/dev/null")
+        self.assertEqual(status, 1, shown[-500:])
+        # Each refusal and the summary on a row of its own: after the line's
+        # wipe, or after the row before it ended.
+        lines = list(re.finditer(r"big\.jsonl:\d+:\d+: [^\r]*\r\n|\d+ objects, 2 refused\r\n",
+                                 shown))
+        self.assertEqual(len(lines), 3, shown[-500:])
+        for line in lines:
+            before = shown[:line.start()]
+            self.assertTrue(before.endswith("\r\x1b[K") or before.endswith("\n"),
+                            repr(shown[max(0, line.start() - 60):line.end()]))
+        self.assertRegex(shown, DRAWN + r"\r\x1b\[Kbig\.jsonl:1:")
+
+    def test_absent_from_the_terminal_that_standard_output_writes_to(self):
+        self.big_file()
+        # What show and convert to - write as they read would land on the line
+        # (a single document's OUT keeps the output small).
+        command = f"{HOUSE} convert --to json big.jsonl -"
+        status, shown = self.under_script(f"{command} 2>&1")
+        self.assertEqual(status, 2, shown[-500:])
+        self.assertNotIn("\x1b[K", shown)
+        status, shown = self.under_script(f"{command} 2>&1 >/dev/null")
+        self.assertIn("\x1b[K", shown)
+        # What check and stats write comes once a file is read, the line wiped.
+        for command in ("check big.jsonl", "stats big.jsonl"):
+            with self.subTest(command=command):
+                status, shown = self.under_script(f"{HOUSE} {command} 2>&1")
+                self.assertEqual(status, 0, shown[-500:])
+                self.assertIn("\x1b[K", shown)
+                self.assertEqual([line for line in screen(shown) if " of 65." in line], [])
+
+    def test_saving_the_output_is_shown_until_it_is_done(self):
+        self.big_file()
+        status, shown = self.under_script(
+            f"{HOUSE} convert big.jsonl out.cborseq 2>&1 >/dev/null")
+        self.assertEqual(status, 0, shown[-500:])
+        draws = re.findall(DRAWN, shown)
+        self.assertEqual(draws[-1], "syncing out.cborseq...", shown[-500:])
+        self.assertRegex(draws[-2], r"^\d+\.\d [KMG]?i?B of 65\.\d MiB")
+        self.assertTrue(shown.endswith("\r\x1b[K"), shown[-200:])
+        self.assertEqual(screen(shown), [""])
+
+    def reading_from_a_pipe(self, terminal):
+        """The program reading 65 MiB of JSON Lines from a pipe that stays open,
+        past where it draws the line."""
+        process = subprocess.Popen([HOUSE, "check", "--from", "jsonl", "-"], cwd=self.dir,
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                   stderr=terminal.slave)
+        line = compact(house([(n, n) for n in range(1, 101)])) + b"\n"
+        process.stdin.write(line * ((65 << 20) // len(line) + 1))
+        process.stdin.flush()
+        return process, line
+
+    def test_a_resized_window_is_honoured_at_the_next_draw(self):
+        terminal = Terminal(60)
+        self.addCleanup(terminal.close)
+        process, line = self.reading_from_a_pipe(terminal)
+        wide = terminal.wait_for(DRAWN)
+        self.assertGreater(len(wide.group(1)), 11, wide.group(1))
+        terminal.resize(12)
+        # Whatever was drawn before the resize has come by then.
+        time.sleep(0.2)
+        resized = len(terminal.text())
+        process.stdin.write(line * ((1 << 20) // len(line) + 1))
+        process.stdin.flush()
+        narrow = terminal.wait_for(DRAWN, resized)
+        process.stdin.close()
+        self.assertEqual(process.wait(timeout=60), 0)
+        self.assertLessEqual(len(narrow.group(1)), 11, narrow.group(1))
+
+    def test_a_signal_wipes_the_line_and_ends_the_program_as_it_would(self):
+        for number in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=number.name):
+                terminal = Terminal(80)
+                self.addCleanup(terminal.close)
+                process, _ = self.reading_from_a_pipe(terminal)
+                terminal.wait_for(DRAWN)
+                process.send_signal(number)
+                self.assertEqual(process.wait(timeout=60), -number)
+                process.stdin.close()
+                # The last line drawn, and then the wipe alone.
+                terminal.wait_for(DRAWN + r"\r\x1b\[K\Z", timeout=10)
+
+
+class StreamingTest(HouseTest):
+    """convert writes each record as soon as it is read, through the library's
+    save or to standard output, in memory that does not grow with the file."""
+
+    HOUSE = house([(n, n) for n in range(1, 21)], date(2, 3, 1999))
+
+    def houses(self, name, megabytes):
+        """A CBOR sequence of about `megabytes` MiB, and the number of houses."""
+        record = cbor(self.HOUSE)
+        count = (megabytes << 20) // len(record) + 1
+        self.write(name, record * count)
+        return count
+
+    # Runs a program with its output thrown away, and prints its exit status
+    # and peak resident memory in KiB. A process's peak counts that of the
+    # process it was forked from, so the program is started from this small
+    # interpreter rather than from the test, which holds the test's files.
+    MEASURE = ("import os, sys\n"
+               "null = [(os.POSIX_SPAWN_OPEN, fd, os.devnull, os.O_WRONLY, 0) for fd in (1, 2)]\n"
+               "pid = os.posix_spawn(sys.argv[1], sys.argv[1:], os.environ, file_actions=null)\n"
+               "_, status, usage = os.wait4(pid, 0)\n"
+               "print(os.waitstatus_to_exitcode(status), usage.ru_maxrss)\n")
+
+    def peak_kib(self, *arguments):
+        """The program's peak resident memory, in KiB, and its exit status."""
+        result = subprocess.run([sys.executable, "-S", "-c", self.MEASURE, HOUSE,
+                                 *map(str, arguments)], cwd=self.dir, capture_output=True,
+                                check=True, timeout=300)
+        status, peak = map(int, result.stdout.split())
+        return peak, status
+
+    def test_memory_does_not_grow_with_the_file(self):
+        self.houses("small.cborseq", 4)
+        count = self.houses("large.cborseq", 40)
+        for target in ("out.jsonl", "-"):
+            for jobs in (1, 8):
+                with self.subTest(target=target, jobs=jobs):
+                    peaks = {}
+                    for name in ("small.cborseq", "large.cborseq"):
+                        peak, status = self.peak_kib("convert", "--jobs", jobs, "--to", "jsonl",
+                                                     name, target)
+                        self.assertEqual(status, 0)
+                        peaks[name] = peak
+                    # 36 MiB more read and 50 more written take at most 8 more.
+                    self.assertLess(peaks["large.cborseq"] - peaks["small.cborseq"], 8 << 10,
+                                    peaks)
+        self.assertEqual((self.dir / "out.jsonl").read_bytes(), json_lines([self.HOUSE]) * count)
+
+    def test_a_refused_record_ends_standard_output_before_it(self):
+        docs = [room(n, n) for n in range(1, 60001)]
+        docs[41234] = NEWER
+        data = json_lines(docs)
+        self.write("in.jsonl", data)
+        for jobs in (1, 8):
+            with self.subTest(jobs=jobs):
+                result = self.run_house("convert", "--to", "cborseq", "in.jsonl", "-", jobs=jobs)
+                self.assert_ran(result, 1, stdout=cbor_sequence(docs[:41234]))
+                self.assertEqual(result.stderr.decode().splitlines()[-1],
+                                 "nothing written to - after the refused record")
+
+
+
+class DevicesTest(HouseTest):
+    """convert into what is not a regular file: a character device or a FIFO is
+    written into, a block device or a socket refused, and nothing replaced."""
+
+    DOCS = [room(10, 20), house([(1, 10), (2, 20)])]
+
+    def assert_left_alone(self, path, kind, device=None):
+        status = os.lstat(path)
+        self.assertTrue(kind(status.st_mode), oct(status.st_mode))
+        if device is not None:
+            self.assertEqual(status.st_rdev, device)
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["in.jsonl", path.name])
+
+    def test_a_character_device_is_written_into(self):
+        if os.geteuid() != 0:
+            self.skipTest("making a device takes root")
+        self.write("in.jsonl", json_lines(self.DOCS))
+        null = os.stat("/dev/null").st_rdev
+        path = self.dir / "null"
+        os.mknod(path, stat.S_IFCHR | 0o666, null)
+        self.assert_ran(self.run_house("convert", "--to", "cborseq", "in.jsonl", path.name), 0,
+                        [], b"")
+        self.assert_left_alone(path, stat.S_ISCHR, null)
+
+    def test_a_fifo_is_written_into_for_its_reader(self):
+        self.write("in.jsonl", json_lines(self.DOCS))
+        path = self.dir / "pipe"
+        os.mkfifo(path)
+        reader = subprocess.Popen(["cat", str(path)], stdout=subprocess.PIPE)
+        # A reader left waiting for a FIFO that is gone ends with the test.
+        self.addCleanup(reader.kill)
+        result = self.run_house("convert", "--to", "cborseq", "in.jsonl", path.name)
+        received, _ = reader.communicate(timeout=30)
+        self.assert_ran(result, 0, [], b"")
+        self.assertEqual(received, cbor_sequence(self.DOCS))
+        self.assert_left_alone(path, stat.S_ISFIFO)
+
+    def test_a_block_device_and_a_socket_are_refused(self):
+        self.write("in.jsonl", json_lines(self.DOCS))
+        places = []
+        if os.geteuid() == 0:
+            # A device number no driver has, so that nothing is ever written.
+            block = self.dir / "disk"
+            os.mknod(block, stat.S_IFBLK | 0o666, os.makedev(240, 77))
+            places.append((block, stat.S_ISBLK))
+        sock = self.dir / "sock"
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(server.close)
+        server.bind(str(sock))
+        places.append((sock, stat.S_ISSOCK))
+        for path, kind in places:
+            with self.subTest(path=path.name):
+                result = self.run_house("convert", "--to", "cborseq", "in.jsonl", path.name)
+                self.assert_ran(result, 2, stdout=b"")
+                self.assertIn(path.name, result.stderr.decode())
+                status = os.lstat(path)
+                self.assertTrue(kind(status.st_mode), oct(status.st_mode))
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()),
+                         sorted(["in.jsonl"] + [path.name for path, _ in places]))
 
 
 if __name__ == "__main__":
