@@ -749,6 +749,14 @@ class RepairWritersTest(HouseTest):
         the file's size or time to show; the file held open is refused."""
         data, _ = self.damaged_log()
         path = self.write("log.jsonl", data)
+        # Only a lease sees such a writer; where the file system gives none,
+        # the README says what repair cannot see.
+        with open(path, "rb") as probe:
+            try:
+                fcntl.fcntl(probe, fcntl.F_SETLEASE, fcntl.F_RDLCK)
+                fcntl.fcntl(probe, fcntl.F_SETLEASE, fcntl.F_UNLCK)
+            except OSError as error:
+                self.skipTest(f"no read lease on this file system: {error}")
         script = ("import os, sys\n"
                   "fd = os.open(sys.argv[1], os.O_WRONLY | os.O_APPEND)\n"
                   "print('open', flush=True)\n"
