@@ -11,6 +11,10 @@
 #include "app/house/Status.h"
 #include "app/house/StatusLine.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -22,6 +26,21 @@
 namespace {
 
 using namespace house_tool;
+
+// A long read takes and gives back chunks of a few hundred KiB, one after
+// another. glibc's allocator would map each afresh and return it to the
+// system once freed, faulting its pages in again for the next (a sixth of
+// the time of a check of 1 GiB); kept in the heap, they are reused. The
+// chunks in flight are bounded, so the heap stays as small as they are.
+void KeepChunksInTheHeap() noexcept
+{
+#if defined(__GLIBC__)
+    constexpr int largestInTheHeap = 4 << 20;
+    constexpr int keptFree = 64 << 20;
+    (void)mallopt(M_MMAP_THRESHOLD, largestInTheHeap);
+    (void)mallopt(M_TRIM_THRESHOLD, keptFree);
+#endif
+}
 
 // What the command line asks for, made of the standard streams, and its
 // status.
@@ -59,6 +78,7 @@ int main(int argc, char** argv)
     (void)std::signal(SIGPIPE, SIG_IGN);
     // Ctrl-C amid a long read leaves no progress line behind.
     ClearStatusLineOnSignals();
+    KeepChunksInTheHeap();
     const Messages messages(stderr);
     try {
         return static_cast<int>(Serve(ParseCommandLine(argc, argv), messages));
