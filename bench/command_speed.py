@@ -10,6 +10,11 @@ Usage: bench/command_speed.py BUILD   (a bench preset's build folder)
   library's own reading and writing of them (house-bench-convert-floor); the
   target is at most 1.2.
 Each pair runs 5 times in alternation; the ratios are of the medians.
+
+Then the peak resident memory of check, convert (to a file and to -), repair
+and repair --dry-run of the 1 GiB file with --jobs 8 (repair of a copy with a
+line changed in its middle), beside the program's own at its start (house
+--version); the target is at most 64 MiB over the start.
 """
 import json
 import os
@@ -39,6 +44,48 @@ def write_houses(path, size=None, count=None):
             out.write(block * (count // 100))
         else:
             out.write(block * (size // len(block) + 1))
+
+
+def write_damaged(path, size):
+    """About `size` bytes of houses, a line in the middle of them refused."""
+    block = b"".join(house_line(n) for n in range(100))
+    half = size // len(block) // 2 + 1
+    with open(path, "wb") as out:
+        out.write(block * half)
+        out.write(b'{"format":"house-object","version":2}\n')
+        out.write(block * half)
+
+
+# Starts the program from this small interpreter rather than from the
+# benchmark's: a process's peak counts that of the process it was forked
+# from. Prints the program's exit status and peak resident memory in KiB.
+MEASURE = ("import os, sys\n"
+           "null = [(os.POSIX_SPAWN_OPEN, fd, os.devnull, os.O_WRONLY, 0) for fd in (1, 2)]\n"
+           "pid = os.posix_spawn(sys.argv[1], sys.argv[1:], os.environ, file_actions=null)\n"
+           "_, status, usage = os.wait4(pid, 0)\n"
+           "print(os.waitstatus_to_exitcode(status), usage.ru_maxrss)\n")
+
+
+def peak_mib(command):
+    measured = subprocess.run([sys.executable, "-S", "-c", MEASURE, *command],
+                              capture_output=True, check=True)
+    status, kib = map(int, measured.stdout.split())
+    return status, kib / 1024
+
+
+def memory(house, big, damaged, folder):
+    _, start = peak_mib([house, "--version"])
+    print(f"{'Command/Memory/Start':<28} {start:8.1f} MiB")
+    out = str(pathlib.Path(folder, "out.cborseq"))
+    cases = [("Check", ["check", big]), ("Convert", ["convert", big, out]),
+             ("ConvertToStandardOutput", ["convert", "--to", "cborseq", big, "-"]),
+             ("RepairDryRun", ["repair", "--dry-run", damaged]), ("Repair", ["repair", damaged])]
+    for name, arguments in cases:
+        status, peak = peak_mib([house, arguments[0], "--jobs", "8", *arguments[1:]])
+        over = peak - start
+        verdict = "meets" if over <= 64 else "MISSES"
+        print(f"{'Command/Memory/' + name:<28} {peak:8.1f} MiB  over the start {over:6.1f} MiB"
+              f"  status {status}  target 64: {verdict}")
 
 
 def timed(command, cpus):
@@ -76,6 +123,9 @@ def main():
                 ([house, "check", "--jobs", "1", str(big)], one), 0.2)
         compare("Command/Convert/Floor", ([house, "convert", "--jobs", "1", str(small), out], one),
                 ([floor, str(small), out], one), 1.2)
+        damaged = pathlib.Path(folder, "damaged.jsonl")
+        write_damaged(damaged, 1 << 30)
+        memory(house, str(big), str(damaged), folder)
 
 
 main()
