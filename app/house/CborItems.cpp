@@ -19,14 +19,18 @@ struct Head {
     [[nodiscard]] bool IsBreak() const noexcept { return major == 7 && info == 31; }
 };
 
-// An array, a map or an indefinite-length string not yet closed.
+// An array, a map, a tag or an indefinite-length string not yet closed.
 struct OpenItem {
     // The items still to come; unused where it is closed by a break.
     std::uint64_t remaining = 0;
     bool indefinite = false;
     // The major type of an indefinite-length string's chunks; 0 for an
-    // array or a map.
+    // array, a map or a tag.
     unsigned chunksOf = 0;
+    // An indefinite-length map, which a break may close only after a value.
+    bool map = false;
+    // The items an indefinite-length container holds so far.
+    std::uint64_t held = 0;
 };
 
 // The deepest nesting measured; the readers take far less.
@@ -76,7 +80,11 @@ bool Finish(std::vector<OpenItem>& open)
 {
     while (!open.empty()) {
         OpenItem& holder = open.back();
-        if (holder.indefinite || --holder.remaining != 0) {
+        if (holder.indefinite) {
+            ++holder.held;
+            return false;
+        }
+        if (--holder.remaining != 0) {
             return false;
         }
         open.pop_back();
@@ -103,7 +111,10 @@ Step Take(std::vector<OpenItem>& open, const Head& head, std::string_view bytes,
 {
     at += head.length;
     if (head.IsBreak()) {
-        if (open.empty() || !open.back().indefinite) {
+        // A break closes an indefinite-length item alone, and a map only
+        // after a key's value.
+        if (open.empty() || !open.back().indefinite ||
+            (open.back().map && open.back().held % 2 != 0)) {
             return Step::malformed;
         }
         open.pop_back();
@@ -130,11 +141,12 @@ Step Take(std::vector<OpenItem>& open, const Head& head, std::string_view bytes,
         if (!head.Indefinite() && items == 0) {
             return Step::finished;
         }
-        open.push_back({items, head.Indefinite(), 0});
+        open.push_back({items, head.Indefinite(), 0, head.major == 5 && head.Indefinite()});
         return Step::inside;
     }
     case 6:
-        // A tag holds the item that follows it.
+        // A tag holds the item that follows it, which a break cannot be.
+        open.push_back({1, false, 0});
         return Step::inside;
     default:
         return Step::finished;

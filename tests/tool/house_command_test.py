@@ -199,6 +199,24 @@ class CheckTest(HouseTest):
                 if form == "cborseq":
                     self.assertTrue(lines[0].endswith("; the rest of the file is not read"))
 
+    def test_bytes_whose_end_cannot_be_found_end_the_reading(self):
+        first, last = cbor(room(10, 20)), cbor(room(11, 21))
+        # Between two rooms: an item refused as a record, after which the
+        # second room is read, or bytes that are no CBOR item, which end it.
+        cases = [("a map of a key and its value", b"\xbf\x01\x02\xff", 2, False),
+                 ("a map of a key and no value", b"\xbf\x01\xff", 1, True),
+                 ("a tag with a break for its item", b"\x9f\xc1\xff", 1, True),
+                 ("a break in a definite array", b"\x9f\x81\xff", 1, True)]
+        for name, between, accepted, ends in cases:
+            with self.subTest(name=name):
+                self.write("odd.cborseq", first + between + last)
+                result = self.run_house("check", "odd.cborseq")
+                self.assert_ran(result, 1)
+                lines = result.stderr.decode().splitlines()
+                self.assertEqual(refusal_places(result.stderr, "odd.cborseq"), ["@%d" % len(first)])
+                self.assertEqual(lines[0].endswith("the rest of the file is not read"), ends, lines)
+                self.assertRegex(lines[-1], r"^%d objects?, 1 refused$" % accepted)
+
     def test_as_refuses_other_classes(self):
         text = json_lines([room(10, 20), cash_office(11, 21, 1), house([(1, 10)])])
         self.write("mixed.jsonl", text)
