@@ -64,11 +64,12 @@ std::string Described(std::string_view file, const Refusal& refusal)
     } else {
         described += ":@" + std::to_string(refusal.offset);
     }
-    described += ": ";
-    if (!refusal.pointer.empty()) {
-        described += "at \"" + refusal.pointer + "\": ";
-    }
-    return described + refusal.problem;
+    return described + ": " + Problem(refusal);
+}
+
+std::string Problem(const Refusal& refusal)
+{
+    return (refusal.pointer.empty() ? "" : "at \"" + refusal.pointer + "\": ") + refusal.problem;
 }
 
 } // namespace house_tool

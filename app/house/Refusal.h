@@ -43,4 +43,8 @@ struct TextOrigin {
 // the file's name as Printable prints it.
 [[nodiscard]] std::string Described(std::string_view file, const Refusal& refusal);
 
+// What is wrong, without the place: "at "/pointer": problem", or the problem
+// alone for the whole document.
+[[nodiscard]] std::string Problem(const Refusal& refusal);
+
 } // namespace house_tool

@@ -32,12 +32,6 @@ struct DroppedRun {
     bool single = true;
 };
 
-// What is wrong with a record, without its place.
-std::string Problem(const Refusal& refusal)
-{
-    return (refusal.pointer.empty() ? "" : "at \"" + refusal.pointer + "\": ") + refusal.problem;
-}
-
 // What repair keeps and drops of a file, taken in file order; the lines that
 // tell the drops are held until they may be said.
 class CRepairTally {
